@@ -1,0 +1,62 @@
+#pragma once
+// One PostgreSQL connection (libpq, over the stack's Unix socket) used by one thread at a time.
+// Values are always bound parameters; identifiers are never spliced in unless checked against the catalog.
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+namespace veloria::server {
+
+// A failed statement, carrying PostgreSQL's SQLSTATE and texts so handlers can map it to a response.
+struct DbError : std::runtime_error
+{
+    DbError(QString sqlState, QString message, QString detail = {}, QString hint = {});
+    QString sqlState, message, detail, hint;
+};
+
+using DbParam = std::optional<QByteArray>; // std::nullopt is SQL NULL; text format
+
+class DbResult
+{
+public:
+    int rows() const;
+    int columns() const;
+    QByteArray columnName(int column) const;
+    bool isNull(int row, int column) const;
+    QByteArray value(int row, int column) const; // text format
+    struct Impl;
+    std::shared_ptr<Impl> impl;
+};
+
+class Database
+{
+public:
+    // connInfo is a libpq connection string, e.g. "host=/path/to/socket dbname=veloria user=postgres".
+    explicit Database(const QByteArray &connInfo);
+    ~Database();
+    Database(const Database &) = delete;
+    Database &operator=(const Database &) = delete;
+
+    DbResult exec(const QByteArray &sql, const QList<DbParam> &params = {}); // throws DbError
+
+    // Runs fn inside BEGIN ... COMMIT as the role named by claims["role"] ("anon", "authenticated" or
+    // "service_role"; anything else is refused) with request.jwt.claims set for the transaction, so
+    // row-level security decides. Rolls back when fn throws and rethrows.
+    void transactionAs(const QJsonObject &claims, const std::function<void()> &fn);
+
+    // The connection for the calling thread, opened on first use with the stack's connection string.
+    static Database &forThisThread();
+    static void setDefaultConnInfo(const QByteArray &connInfo);
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> impl;
+};
+
+} // namespace veloria::server

@@ -1,0 +1,64 @@
+#pragma once
+// What every feature module gets when it installs its routes: the configuration and a way to add handlers.
+
+#include "http_message.h"
+
+#include <QByteArray>
+#include <QJsonObject>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QWebSocket;
+class QUrlQuery;
+
+namespace veloria::server {
+
+struct ServerConfig
+{
+    QString dataDir;          // the stack's data folder (client.json, secret, outbox, storage, ...)
+    QString host = "127.0.0.1";
+    quint16 port = 54321;
+    QByteArray jwtSecret;     // HS256 signing secret; never logged
+    QByteArray anonKey;       // HS256 token with role "anon"
+    QByteArray serviceKey;    // HS256 token with role "service_role"
+    bool confirmEmail = false; // sign-up sends a confirmation e-mail and returns no session
+    QString siteUrl;          // where confirmation links lead
+    QStringList redirectAllowList; // allowed redirect_to prefixes (veloria://login-callback, http://127.0.0.1...)
+    QString publicUrl() const { return QStringLiteral("http://%1:%2").arg(host).arg(port); }
+};
+
+// Who is calling: the verified claims of the bearer token (or of the apikey when there is none).
+struct Caller
+{
+    QJsonObject claims;                  // includes "role"; "sub" for a signed-in user
+    QString role() const { return claims.value("role").toString(); }
+    QString userId() const { return claims.value("sub").toString(); }
+    QByteArray token;                    // the raw bearer token
+};
+
+// Handlers run on a worker thread with a Database::forThisThread() connection; they must be thread-safe.
+// The request has already passed the apikey check; `caller` is empty when a route is public.
+using Handler = std::function<HttpResponse(const HttpRequest &, const Caller &)>;
+
+class ServerContext
+{
+public:
+    virtual ~ServerContext() = default;
+    virtual const ServerConfig &config() const = 0;
+
+    // Routes by method and path prefix ("/rest/v1/"), longest prefix wins. requireApiKey: the request must
+    // carry a valid apikey (and, when present, a valid bearer token) or it gets 401 before the handler runs.
+    virtual void addRoute(const QByteArray &method, const QByteArray &pathPrefix, Handler handler,
+                          bool requireApiKey = true) = 0;
+
+    // WebSocket upgrades on this path are handed over on the main thread, with the request's query.
+    virtual void addWebSocket(const QByteArray &path,
+                              std::function<void(QWebSocket *, const QUrlQuery &)> onConnected) = 0;
+
+    // Verifies an HS256 token signed with this stack's secret (exp, aud "authenticated" or role anon /
+    // service_role). Returns its claims, or nothing when it is invalid, expired, forged or not HS256.
+    virtual std::optional<QJsonObject> verifyToken(const QByteArray &token) const = 0;
+};
+
+} // namespace veloria::server
