@@ -28,6 +28,8 @@ struct HttpResponse
     QList<std::pair<QByteArray, QByteArray>> headers; // Content-Type is set by the helpers below
     QByteArray body;
 
+    void addHeader(const QByteArray &name, const QByteArray &value) { headers.emplace_back(name, value); }
+
     static HttpResponse json(int status, const QJsonValue &value);
     static HttpResponse rawJson(int status, QByteArray body);
     // The data API's error body: {"code", "message", "details", "hint"}.

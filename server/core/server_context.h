@@ -16,25 +16,27 @@ namespace veloria::server {
 
 struct ServerConfig
 {
-    QString dataDir;          // the stack's data folder (client.json, secret, outbox, storage, ...)
+    QString dataDir; // the stack's data folder (client.json, secret, outbox, storage, ...)
     QString host = "127.0.0.1";
     quint16 port = 54321;
-    QByteArray jwtSecret;     // HS256 signing secret; never logged
-    QByteArray anonKey;       // HS256 token with role "anon"
-    QByteArray serviceKey;    // HS256 token with role "service_role"
+    QByteArray jwtSecret;      // HS256 signing secret; never logged
+    QByteArray anonKey;        // HS256 token with role "anon"
+    QByteArray serviceKey;     // HS256 token with role "service_role"
     bool confirmEmail = false; // sign-up sends a confirmation e-mail and returns no session
-    QString siteUrl;          // where confirmation links lead
-    QStringList redirectAllowList; // allowed redirect_to prefixes (veloria://login-callback, http://127.0.0.1...)
+    QString siteUrl;           // where confirmation links lead
+    QStringList
+        redirectAllowList; // allowed redirect_to prefixes (veloria://login-callback, http://127.0.0.1...)
+    qint64 maxBodyBytes = 10 * 1024 * 1024; // larger request bodies get 413 before they are read
     QString publicUrl() const { return QStringLiteral("http://%1:%2").arg(host).arg(port); }
 };
 
 // Who is calling: the verified claims of the bearer token (or of the apikey when there is none).
 struct Caller
 {
-    QJsonObject claims;                  // includes "role"; "sub" for a signed-in user
+    QJsonObject claims; // includes "role"; "sub" for a signed-in user
     QString role() const { return claims.value("role").toString(); }
     QString userId() const { return claims.value("sub").toString(); }
-    QByteArray token;                    // the raw bearer token
+    QByteArray token; // the raw bearer token
 };
 
 // Handlers run on a worker thread with a Database::forThisThread() connection; they must be thread-safe.

@@ -1,0 +1,76 @@
+#pragma once
+// veloria-server's HTTP/1.1 front: parses requests on the main thread, runs handlers on a worker pool
+// (each worker with its own Database connection) and writes the answers back on the main thread.
+// WebSocket upgrades on registered paths are handed to a QWebSocketServer before any byte is consumed.
+
+#include "server_context.h"
+
+#include <QHash>
+#include <QObject>
+#include <QThreadPool>
+#include <QUrlQuery>
+
+class QTcpServer;
+class QTcpSocket;
+class QWebSocketServer;
+
+namespace veloria::server {
+
+class HttpConnection;
+
+// Checks the apikey (header or query parameter) and, when present, the bearer token of a request.
+// Fills caller on success; otherwise returns the 401 answer to send.
+std::optional<HttpResponse> authenticateRequest(const ServerContext &context, const HttpRequest &request,
+                                                Caller &caller, bool checkBearer = true);
+
+class HttpServer : public QObject, public ServerContext
+{
+    Q_OBJECT
+public:
+    explicit HttpServer(ServerConfig config, QObject *parent = nullptr);
+    ~HttpServer() override;
+
+    // Binds host:port (port 0 picks a free one and stores it in the config). False when it cannot.
+    bool listen();
+
+    const ServerConfig &config() const override { return cfg; }
+    ServerConfig &editConfig() { return cfg; } // before the routes are installed
+    void addRoute(const QByteArray &method, const QByteArray &pathPrefix, Handler handler,
+                  bool requireApiKey = true) override;
+    void addWebSocket(const QByteArray &path,
+                      std::function<void(QWebSocket *, const QUrlQuery &)> onConnected) override;
+    std::optional<QJsonObject> verifyToken(const QByteArray &token) const override;
+
+    void setWorkerCount(int count) { pool.setMaxThreadCount(count); }
+
+    // Called by connections (main thread).
+    void dispatch(quint64 connectionId, HttpRequest request);
+    bool isWebSocketPath(const QByteArray &path) const { return webSockets.contains(path); }
+    void upgradeToWebSocket(QTcpSocket *socket);
+
+private:
+    struct Route
+    {
+        QByteArray method, prefix;
+        Handler handler;
+        bool requireApiKey;
+    };
+    const Route *findRoute(const QByteArray &method, const QByteArray &path, bool *pathKnown) const;
+    void deliver(quint64 connectionId, HttpResponse response);
+
+    ServerConfig cfg;
+    QTcpServer *tcp = nullptr;
+    QWebSocketServer *wsServer = nullptr;
+    QList<Route> routes;
+    QHash<QByteArray, std::function<void(QWebSocket *, const QUrlQuery &)>> webSockets;
+    QHash<quint64, HttpConnection *> connections;
+    quint64 nextConnectionId = 1;
+    QThreadPool pool;
+
+    friend class HttpConnection;
+};
+
+// The CORS headers every answer carries, so browser-based clients work against the stack.
+void addCorsHeaders(HttpResponse &response);
+
+} // namespace veloria::server

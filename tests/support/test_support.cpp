@@ -1,0 +1,127 @@
+#include "test_support.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QRandomGenerator>
+#include <QTcpSocket>
+#include <QTest>
+#include <QTimer>
+#include <QUuid>
+
+namespace veloria::test {
+
+StackInfo readStack()
+{
+    static const StackInfo info = [] {
+        StackInfo s;
+        s.dataDir = qEnvironmentVariable("VELORIA_STACK_DIR");
+        QFile client(QDir(s.dataDir).filePath("client.json"));
+        if (s.dataDir.isEmpty() || !client.open(QIODevice::ReadOnly))
+            qFatal("No running test stack: VELORIA_STACK_DIR is unset or has no client.json");
+        const QJsonObject o = QJsonDocument::fromJson(client.readAll()).object();
+        s.url = o.value("url").toString();
+        s.anonKey = o.value("anon_key").toString().toLatin1();
+        s.bibleUrl = o.value("bible_url").toString();
+        QFile key(QDir(s.dataDir).filePath("service_role_key"));
+        if (key.open(QIODevice::ReadOnly))
+            s.serviceKey = key.readAll().trimmed();
+        return s;
+    }();
+    return info;
+}
+
+HttpResult request(const QByteArray &method, const QString &path, const Headers &headers,
+                   const QByteArray &body, bool followRedirects)
+{
+    thread_local QNetworkAccessManager manager;
+    QNetworkRequest req(QUrl(readStack().url + path));
+    req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, followRedirects
+                                                                   ? QNetworkRequest::NoLessSafeRedirectPolicy
+                                                                   : QNetworkRequest::ManualRedirectPolicy);
+    for (const auto &[name, value] : headers)
+        req.setRawHeader(name, value);
+    QNetworkReply *reply = manager.sendCustomRequest(req, method, body);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    loop.exec();
+    HttpResult result;
+    if (!reply->isFinished()) {
+        reply->abort();
+        reply->deleteLater();
+        return result;
+    }
+    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    for (const auto &[name, value] : reply->rawHeaderPairs())
+        result.headers.insert(name.toLower(), value);
+    result.body = reply->readAll();
+    QJsonParseError error;
+    const auto doc = QJsonDocument::fromJson(result.body, &error);
+    if (error.error == QJsonParseError::NoError)
+        result.json = doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+    reply->deleteLater();
+    return result;
+}
+
+Headers apiHeaders(const QByteArray &token)
+{
+    const StackInfo s = readStack();
+    return {{"apikey", s.anonKey}, {"Authorization", "Bearer " + (token.isEmpty() ? s.anonKey : token)}};
+}
+
+Headers jsonHeaders(const QByteArray &token)
+{
+    Headers h = apiHeaders(token);
+    h.emplace_back("Content-Type", "application/json");
+    return h;
+}
+
+QByteArray rawExchange(const QByteArray &bytes, int timeoutMs)
+{
+    const QUrl url(readStack().url);
+    QTcpSocket socket;
+    socket.connectToHost(url.host(), quint16(url.port()));
+    if (!socket.waitForConnected(timeoutMs))
+        return {};
+    socket.write(bytes);
+    socket.flush();
+    QByteArray received;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < timeoutMs && socket.state() == QAbstractSocket::ConnectedState) {
+        if (socket.waitForReadyRead(100))
+            received += socket.readAll();
+    }
+    received += socket.readAll();
+    return received;
+}
+
+QString randomEmail()
+{
+    return QStringLiteral("user-%1@example.test").arg(QUuid::createUuid().toString(QUuid::Id128).left(16));
+}
+
+TestUser signUpUser(const QString &email, const QString &password, const QJsonObject &data)
+{
+    const QJsonObject payload{{"email", email}, {"password", password}, {"data", data}};
+    const HttpResult r = request("POST", "/auth/v1/signup", jsonHeaders(),
+                                 QJsonDocument(payload).toJson(QJsonDocument::Compact));
+    TestUser user;
+    user.email = email;
+    const QJsonObject o = r.object();
+    user.id = o.value("user").toObject().value("id").toString();
+    user.accessToken = o.value("access_token").toString().toLatin1();
+    user.refreshToken = o.value("refresh_token").toString().toLatin1();
+    if (r.status != 200 || user.id.isEmpty() || user.accessToken.isEmpty())
+        QTest::qFail(
+            qPrintable("sign-up failed: " + QString::number(r.status) + " " + QString::fromUtf8(r.body)),
+            __FILE__, __LINE__);
+    return user;
+}
+
+} // namespace veloria::test

@@ -1,0 +1,68 @@
+#pragma once
+// Helpers for tests that talk to the throwaway stack the `stack` CTest fixture starts.
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <utility>
+
+namespace veloria::test {
+
+struct StackInfo
+{
+    QString url; // http://127.0.0.1:PORT
+    QByteArray anonKey;
+    QByteArray serviceKey;
+    QString dataDir;
+    QString bibleUrl;
+};
+
+// Reads VELORIA_STACK_DIR (client.json, service_role_key). Aborts the test run when the stack is missing.
+StackInfo readStack();
+
+using Headers = QList<std::pair<QByteArray, QByteArray>>;
+
+struct HttpResult
+{
+    int status = 0;                        // 0 when no answer came
+    QHash<QByteArray, QByteArray> headers; // names lower-cased
+    QByteArray body;
+    QJsonValue json; // the body parsed, or undefined
+    QJsonObject object() const { return json.toObject(); }
+    QJsonArray array() const { return json.toArray(); }
+    QByteArray header(const QByteArray &lowerCaseName) const { return headers.value(lowerCaseName); }
+};
+
+// One synchronous request to the stack; path is relative to its url ("/auth/v1/signup?x=1").
+HttpResult request(const QByteArray &method, const QString &path, const Headers &headers = {},
+                   const QByteArray &body = {}, bool followRedirects = false);
+
+// apikey = the anon key; Authorization: Bearer <token>, or the anon key when token is empty.
+Headers apiHeaders(const QByteArray &token = {});
+// The same plus Content-Type: application/json.
+Headers jsonHeaders(const QByteArray &token = {});
+
+// Sends bytes as they are over a fresh TCP connection and returns what came back before it closed or the
+// time ran out. For malformed requests a normal client will not send.
+QByteArray rawExchange(const QByteArray &bytes, int timeoutMs = 5000);
+
+QString randomEmail();
+
+struct TestUser
+{
+    QString id;
+    QString email;
+    QByteArray accessToken;
+    QByteArray refreshToken;
+};
+
+// Signs a new user up (with a session: the test stack needs no e-mail confirmation). Fails the test
+// through QTest when that does not work.
+TestUser signUpUser(const QString &email, const QString &password = QStringLiteral("correct horse 1"),
+                    const QJsonObject &data = {});
+
+} // namespace veloria::test
