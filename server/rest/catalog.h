@@ -1,0 +1,60 @@
+#pragma once
+// What the data API knows about the public schema: tables, columns and their types, keys and foreign keys.
+// Every identifier in a request is checked against this before it reaches SQL.
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+namespace veloria::server {
+class Database;
+}
+
+namespace veloria::server::rest {
+
+struct Column
+{
+    QString name;
+    QString type; // format_type() of the column, used to cast bound text parameters
+};
+
+struct ForeignKey
+{
+    QString name;
+    QString table;
+    QStringList columns;
+    QString refTable;
+    QStringList refColumns;
+};
+
+struct Table
+{
+    QString name;
+    QList<Column> columns;
+    QStringList primaryKey;
+    QList<QStringList> uniqueKeys; // primary key included
+    const Column *column(const QString &name) const;
+    bool isUniqueKey(const QStringList &cols) const;
+};
+
+struct CatalogData
+{
+    QHash<QString, Table> tables;
+    QList<ForeignKey> foreignKeys;
+    const Table *table(const QString &name) const;
+};
+
+// A shared, immutable snapshot; refresh() swaps in a new one without disturbing requests in flight.
+class Catalog
+{
+public:
+    static std::shared_ptr<const CatalogData> current();
+    static std::shared_ptr<const CatalogData> refresh(); // reloads from Database::forThisThread()
+    // Reloads only when the snapshot is older than a second, so unknown names cannot hammer the catalog.
+    static std::shared_ptr<const CatalogData> refreshIfStale();
+    static std::shared_ptr<const CatalogData> load(Database &db);
+};
+
+} // namespace veloria::server::rest

@@ -1,0 +1,251 @@
+#include "rest_api.h"
+
+#include "api_error.h"
+#include "catalog.h"
+#include "core/database.h"
+#include "core/server_context.h"
+#include "query.h"
+#include "sql_builder.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QUrl>
+
+namespace veloria::server {
+
+using namespace rest;
+
+namespace {
+
+// Larger bodies are refused before they are parsed.
+constexpr qsizetype maxBodyBytes = 4 * 1024 * 1024;
+
+struct Preferences
+{
+    std::optional<bool> representation; // nothing: the method's default
+    Resolution resolution = Resolution::None;
+    bool missingDefault = false;
+    bool countExact = false;
+    QList<QByteArray> applied;
+};
+
+Preferences parsePrefer(const QByteArray &header)
+{
+    Preferences p;
+    for (QByteArray token : header.split(',')) {
+        token = token.trimmed();
+        if (token == "return=representation")
+            p.representation = true;
+        else if (token == "return=minimal" || token == "return=headers-only")
+            p.representation = false;
+        else if (token == "resolution=merge-duplicates")
+            p.resolution = Resolution::MergeDuplicates;
+        else if (token == "resolution=ignore-duplicates")
+            p.resolution = Resolution::IgnoreDuplicates;
+        else if (token == "missing=default")
+            p.missingDefault = true;
+        else if (token == "count=exact" || token == "count=planned" || token == "count=estimated")
+            p.countExact = true;
+        else
+            continue;
+        p.applied << token;
+    }
+    return p;
+}
+
+int statusForSqlState(const QString &state, bool anon)
+{
+    if (state == QLatin1String("42501"))
+        return anon ? 401 : 403;
+    static const QHash<QString, int> exact = {{"23503", 409}, {"23505", 409}, {"25006", 405}, {"42883", 404},
+                                              {"42P01", 404}, {"42P17", 500}, {"P0001", 400}};
+    if (auto it = exact.constFind(state); it != exact.constEnd())
+        return *it;
+    static const QHash<QString, int> byClass = {
+        {"08", 503}, {"09", 500}, {"0L", 403}, {"0P", 403}, {"25", 500}, {"28", 403}, {"2D", 500},
+        {"38", 500}, {"39", 500}, {"3B", 500}, {"40", 500}, {"53", 503}, {"54", 413}, {"55", 500},
+        {"57", 500}, {"58", 500}, {"F0", 500}, {"HV", 500}, {"P0", 500}, {"XX", 500}};
+    if (state.size() != 5)
+        return 500;
+    return byClass.value(state.left(2), 400);
+}
+
+// "Range: 0-9" (items) narrows offset and limit like the query parameters do.
+void applyRange(const QByteArray &header, Query &q)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(?:items=)?(\\d+)-(\\d*)\\s*$"));
+    const auto m = re.match(QString::fromLatin1(header));
+    if (!m.hasMatch())
+        return;
+    const qint64 from = m.captured(1).toLongLong();
+    q.offset += from;
+    if (!m.captured(2).isEmpty()) {
+        const qint64 to = m.captured(2).toLongLong();
+        const qint64 span = to < from ? 0 : to - from + 1;
+        q.limit = q.limit ? std::min(*q.limit, span) : span;
+    }
+}
+
+QByteArray contentRange(qint64 offset, qint64 rows, std::optional<qint64> total)
+{
+    const QByteArray t = total ? QByteArray::number(*total) : QByteArray("*");
+    if (rows <= 0)
+        return "*/" + t;
+    return QByteArray::number(offset) + '-' + QByteArray::number(offset + rows - 1) + '/' + t;
+}
+
+QJsonArray bodyRows(const HttpRequest &req, bool objectOnly)
+{
+    QJsonParseError err{};
+    const QJsonDocument doc = QJsonDocument::fromJson(req.body, &err);
+    if (err.error != QJsonParseError::NoError || doc.isNull())
+        throw ApiError(400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"),
+                       err.error != QJsonParseError::NoError
+                           ? QStringLiteral("%1 at offset %2").arg(err.errorString()).arg(err.offset)
+                           : QString());
+    if (doc.isObject())
+        return QJsonArray{doc.object()};
+    if (objectOnly)
+        throw ApiError(400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"),
+                       QStringLiteral("A JSON object is expected"));
+    const QJsonArray rows = doc.array();
+    for (const QJsonValue &row : rows)
+        if (!row.isObject())
+            throw ApiError(400, QStringLiteral("PGRST102"), QStringLiteral("Empty or invalid json"),
+                           QStringLiteral("Every element of the array must be a JSON object"));
+    return rows;
+}
+
+HttpResponse handle(const HttpRequest &req, const Caller &caller)
+{
+    const bool isRead = req.method == "GET" || req.method == "HEAD";
+    if (req.body.size() > maxBodyBytes)
+        throw ApiError(413, QStringLiteral("PGRST413"), QStringLiteral("Payload too large"),
+                       QStringLiteral("The request body may hold at most %1 bytes").arg(maxBodyBytes));
+
+    const QString tableName =
+        QUrl::fromPercentEncoding(req.path.mid(int(qstrlen("/rest/v1/"))));
+    auto catalog = Catalog::current();
+    const Table *table = catalog->table(tableName);
+    if (!table) {
+        catalog = Catalog::refreshIfStale(); // a migration may have added it since
+        table = catalog->table(tableName);
+    }
+    if (!table)
+        throw ApiError(404, QStringLiteral("PGRST205"),
+                       QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(tableName));
+
+    Query query = parseQuery(req.query);
+    const Preferences prefer = parsePrefer(req.header("prefer"));
+    const QByteArray accept = req.header("accept");
+    const bool single = accept.contains("application/vnd.pgrst.object+json");
+    if (!single && !accept.isEmpty() && !accept.contains("application/json") && !accept.contains("*/*")
+        && !accept.contains("application/*"))
+        throw ApiError(406, QStringLiteral("PGRST107"),
+                       QStringLiteral("None of these media types are available: %1").arg(QString::fromUtf8(accept)));
+    if (isRead)
+        applyRange(req.header("range"), query);
+
+    OutputOptions out;
+    out.stripNulls = accept.contains("nulls=stripped");
+    out.representation = isRead || prefer.representation.value_or(false);
+    out.withTotal = isRead && prefer.countExact;
+
+    SqlBuilder builder(*catalog);
+    Statement st;
+    if (isRead) {
+        st = builder.read(*table, query, out);
+    } else if (req.method == "POST") {
+        const QJsonArray rows = bodyRows(req, false);
+        st = builder.insert(*table, query, rows, {prefer.resolution, prefer.missingDefault}, out);
+    } else if (req.method == "PATCH") {
+        st = builder.update(*table, query, bodyRows(req, true).first().toObject(), out);
+    } else {
+        st = builder.remove(*table, query, out);
+    }
+
+    QByteArray json = "[]";
+    qint64 rows = -1;
+    std::optional<qint64> total;
+    Database &db = Database::forThisThread();
+    db.transactionAs(caller.claims, [&] {
+        const DbResult result = db.exec(st.sql, st.params);
+        if (!st.returnsRows || result.rows() == 0)
+            return;
+        json = result.value(0, 0);
+        rows = result.value(0, 1).toLongLong();
+        if (out.withTotal)
+            total = result.value(0, 2).toLongLong();
+        // Throwing here rolls the write back: a single-object request changes exactly one row or nothing.
+        if (single && rows != 1)
+            throw ApiError(406, QStringLiteral("PGRST116"),
+                           QStringLiteral("Cannot coerce the result to a single JSON object"),
+                           QStringLiteral("The result contains %1 rows").arg(rows));
+    });
+    if (!isRead && prefer.countExact && rows >= 0)
+        total = rows;
+
+    HttpResponse resp;
+    if (out.representation) {
+        if (single) {
+            json = json.trimmed();
+            json = json.mid(1, json.size() - 2).trimmed(); // the one element of "[...]"
+            resp = HttpResponse::rawJson(200, json);
+            for (auto &[name, value] : resp.headers)
+                if (name.compare("content-type", Qt::CaseInsensitive) == 0)
+                    value = "application/vnd.pgrst.object+json; charset=utf-8";
+        } else {
+            resp = HttpResponse::rawJson(200, json);
+        }
+    } else {
+        resp.status = 204;
+    }
+
+    if (isRead) {
+        const qint64 n = std::max<qint64>(rows, 0);
+        resp.headers.append({"Content-Range", contentRange(query.offset, n, total)});
+        if (total && query.offset > 0 && n == 0 && query.offset >= *total)
+            throw ApiError(416, QStringLiteral("PGRST103"), QStringLiteral("Requested range not satisfiable"),
+                           QStringLiteral("An offset of %1 was requested, but there are only %2 rows.")
+                               .arg(query.offset)
+                               .arg(*total));
+        if (total && (query.offset > 0 || query.offset + n < *total))
+            resp.status = 206;
+        if (req.method == "HEAD")
+            resp.body.clear();
+    } else if (req.method == "POST") {
+        resp.status = 201;
+        resp.headers.append({"Content-Range", "*/" + (total ? QByteArray::number(*total) : QByteArray("*"))});
+    } else {
+        resp.status = out.representation ? 200 : 204;
+        resp.headers.append({"Content-Range", contentRange(0, std::max<qint64>(rows, 0), total)});
+    }
+    if (!prefer.applied.isEmpty())
+        resp.headers.append({"Preference-Applied", prefer.applied.join(", ")});
+    return resp;
+}
+
+} // namespace
+
+void installRestApi(ServerContext &ctx)
+{
+    const Handler handler = [](const HttpRequest &req, const Caller &caller) {
+        const bool anon = caller.role() != QLatin1String("authenticated") && caller.role() != QLatin1String("service_role");
+        try {
+            return handle(req, caller);
+        } catch (const ApiError &e) {
+            return HttpResponse::apiError(e.status, e.code, e.message, e.details, e.hint);
+        } catch (const DbError &e) {
+            return HttpResponse::apiError(statusForSqlState(e.sqlState, anon), e.sqlState, e.message, e.detail,
+                                          e.hint);
+        } catch (const std::exception &e) {
+            return HttpResponse::apiError(500, QStringLiteral("PGRST000"), QStringLiteral("Internal error"),
+                                          QString::fromUtf8(e.what()));
+        }
+    };
+    for (const QByteArray method : {"GET", "HEAD", "POST", "PATCH", "DELETE"})
+        ctx.addRoute(method, "/rest/v1/", handler);
+}
+
+} // namespace veloria::server

@@ -1,0 +1,379 @@
+#include "sql_builder.h"
+
+#include "api_error.h"
+
+#include <QJsonDocument>
+#include <QSet>
+
+namespace veloria::server::rest {
+
+QByteArray quoteIdent(const QString &name)
+{
+    QByteArray out = name.toUtf8();
+    out.replace('"', "\"\"");
+    return '"' + out + '"';
+}
+
+namespace {
+
+QByteArray tableRef(const Table &t)
+{
+    return "public." + quoteIdent(t.name);
+}
+
+ApiError unknownWriteColumn(const Table &t, const QString &name)
+{
+    return ApiError(400, QStringLiteral("PGRST204"),
+                    QStringLiteral("Could not find the '%1' column of '%2' in the schema cache").arg(name, t.name));
+}
+
+struct Relationship
+{
+    const ForeignKey *fk = nullptr;
+    const Table *target = nullptr;
+    bool forward = true; // the parent holds the foreign key
+    bool toOne = true;
+};
+
+QString describe(const Relationship &r)
+{
+    return QStringLiteral("%1 (%2) via %3").arg(r.forward ? QStringLiteral("many-to-one") : r.toOne ? QStringLiteral("one-to-one") : QStringLiteral("one-to-many"),
+                                              r.fk->table, r.fk->name);
+}
+
+Relationship resolve(const CatalogData &catalog, const Table &from, const SelectItem &item)
+{
+    const Table *target = catalog.table(item.name);
+    QList<Relationship> found;
+    if (target) {
+        for (const ForeignKey &fk : catalog.foreignKeys) {
+            const bool hinted = item.hint.isEmpty() || fk.name == item.hint
+                                || (fk.columns.size() == 1 && fk.columns[0] == item.hint);
+            if (!hinted)
+                continue;
+            if (fk.table == from.name && fk.refTable == target->name)
+                found.append({&fk, target, true, true});
+            if (fk.refTable == from.name && fk.table == target->name)
+                found.append({&fk, target, false, target->isUniqueKey(fk.columns)});
+        }
+    }
+    if (found.isEmpty()) {
+        const QString using_ = item.hint.isEmpty() ? QString() : QStringLiteral(" using the hint '%1'").arg(item.hint);
+        throw ApiError(400, QStringLiteral("PGRST200"),
+                       QStringLiteral("Could not find a relationship between '%1' and '%2' in the schema cache")
+                           .arg(from.name, item.name),
+                       QStringLiteral("Searched for a foreign key relationship between '%1' and '%2'%3 in the "
+                                      "schema 'public', but no matches were found.")
+                           .arg(from.name, item.name, using_));
+    }
+    if (found.size() > 1) {
+        QStringList options, hints;
+        for (const Relationship &r : found) {
+            options << describe(r);
+            hints << QStringLiteral("'%1!%2'").arg(item.name, r.fk->name);
+        }
+        throw ApiError(300, QStringLiteral("PGRST201"),
+                       QStringLiteral("Could not embed because more than one relationship was found for '%1' and '%2'")
+                           .arg(from.name, item.name),
+                       options.join(QStringLiteral("; ")),
+                       QStringLiteral("Try changing '%1' to one of the following: %2. Find the desired relationship "
+                                      "in the 'details' key.")
+                           .arg(item.name, hints.join(QStringLiteral(", "))));
+    }
+    return found.first();
+}
+
+} // namespace
+
+const Column &requireColumn(const Table &table, const QString &name)
+{
+    if (const Column *c = table.column(name))
+        return *c;
+    throw ApiError(400, QStringLiteral("42703"), QStringLiteral("column %1.%2 does not exist").arg(table.name, name));
+}
+
+QByteArray SqlBuilder::bind(const std::optional<QByteArray> &value)
+{
+    st.params.append(value);
+    return '$' + QByteArray::number(st.params.size());
+}
+
+QByteArray SqlBuilder::newAlias()
+{
+    return "t" + QByteArray::number(aliasCount++);
+}
+
+QByteArray SqlBuilder::projection(const Table &table, const QByteArray &alias, const QList<SelectItem> &items,
+                                  QByteArray *innerFilter)
+{
+    QList<QByteArray> parts;
+    for (const SelectItem &item : items) {
+        if (item.kind == SelectItem::Star) {
+            parts << alias + ".*";
+        } else if (item.kind == SelectItem::Field) {
+            const Column &col = requireColumn(table, item.name);
+            QByteArray expr = alias + '.' + quoteIdent(col.name);
+            if (!item.cast.isEmpty())
+                expr += "::" + item.cast.toLatin1(); // a plain lower-case word, checked by the parser
+            parts << expr + " AS " + quoteIdent(item.key());
+        } else {
+            const Relationship rel = resolve(catalog, table, item);
+            const QByteArray child = newAlias();
+            QList<QByteArray> join;
+            for (qsizetype i = 0; i < rel.fk->columns.size(); ++i) {
+                const QString &own = rel.fk->columns[i], &ref = rel.fk->refColumns[i];
+                join << (rel.forward ? child + '.' + quoteIdent(ref) + " = " + alias + '.' + quoteIdent(own)
+                                     : child + '.' + quoteIdent(own) + " = " + alias + '.' + quoteIdent(ref));
+            }
+            QByteArray childInner;
+            const QByteArray inner = projection(*rel.target, child, item.children, &childInner);
+            QByteArray from = " FROM " + tableRef(*rel.target) + " AS " + child + " WHERE " + join.join(" AND ");
+            if (!childInner.isEmpty())
+                from += " AND " + childInner;
+            const QByteArray expr =
+                rel.toOne ? "(SELECT row_to_json(_e) FROM (SELECT " + inner + from + " LIMIT 1) _e)"
+                          : "(SELECT coalesce(json_agg(_e), '[]') FROM (SELECT " + inner + from + ") _e)";
+            parts << expr + " AS " + quoteIdent(item.key());
+            if (item.inner && innerFilter) {
+                const QByteArray test = rel.toOne ? expr + " IS NOT NULL" : "json_array_length(" + expr + ") > 0";
+                *innerFilter += (innerFilter->isEmpty() ? "" : " AND ") + test;
+            }
+        }
+    }
+    return parts.join(", ");
+}
+
+QByteArray SqlBuilder::condition(const Table &table, const QByteArray &alias, const Condition &cond)
+{
+    QByteArray sql;
+    if (cond.kind == Condition::Leaf) {
+        const Column &col = requireColumn(table, cond.column);
+        const QByteArray lhs = alias + '.' + quoteIdent(col.name);
+        const QByteArray type = col.type.toUtf8();
+        static const QHash<QString, QByteArray> comparisons = {
+            {"eq", "="}, {"neq", "<>"}, {"lt", "<"},   {"lte", "<="}, {"gt", ">"},
+            {"gte", ">="}, {"cs", "@>"}, {"cd", "<@"}, {"ov", "&&"}};
+        if (comparisons.contains(cond.op)) {
+            sql = lhs + ' ' + comparisons[cond.op] + ' ' + bind(cond.value.toUtf8()) + "::" + type;
+        } else if (cond.op == QLatin1String("like") || cond.op == QLatin1String("ilike")) {
+            QString pattern = cond.value;
+            pattern.replace(u'*', u'%');
+            sql = lhs + "::text " + cond.op.toUpper().toLatin1() + ' ' + bind(pattern.toUtf8()) + "::text";
+        } else if (cond.op == QLatin1String("match") || cond.op == QLatin1String("imatch")) {
+            sql = lhs + "::text " + (cond.op == QLatin1String("match") ? "~ " : "~* ") + bind(cond.value.toUtf8())
+                  + "::text";
+        } else if (cond.op == QLatin1String("is")) {
+            sql = lhs + " IS " + cond.value.toUpper().toLatin1(); // one of four words, checked by the parser
+        } else { // in
+            QList<QByteArray> items;
+            for (const QString &v : cond.values)
+                items << bind(v.toUtf8()) + "::" + type;
+            sql = items.isEmpty() ? QByteArray("false") : lhs + " IN (" + items.join(", ") + ')';
+        }
+    } else {
+        QList<QByteArray> parts;
+        for (const Condition &child : cond.children)
+            parts << condition(table, alias, child);
+        if (parts.isEmpty())
+            sql = "true";
+        else
+            sql = '(' + parts.join(cond.kind == Condition::And ? " AND " : " OR ") + ')';
+    }
+    return cond.negated ? "NOT (" + sql + ')' : sql;
+}
+
+QByteArray SqlBuilder::whereClause(const Table &table, const QByteArray &alias, const Query &query)
+{
+    return condition(table, alias, query.where);
+}
+
+QByteArray SqlBuilder::orderClause(const Table &table, const QByteArray &alias, const Query &query)
+{
+    QList<QByteArray> terms;
+    for (const OrderTerm &term : query.order) {
+        const Column &col = requireColumn(table, term.column);
+        QByteArray t = alias + '.' + quoteIdent(col.name) + (term.descending ? " DESC" : " ASC");
+        if (term.nulls == OrderTerm::First)
+            t += " NULLS FIRST";
+        else if (term.nulls == OrderTerm::Last)
+            t += " NULLS LAST";
+        terms << t;
+    }
+    return terms.isEmpty() ? QByteArray() : " ORDER BY " + terms.join(", ");
+}
+
+QByteArray SqlBuilder::output(const Table &table, const QByteArray &source, const Query &query,
+                              const OutputOptions &out, bool filtered, const QByteArray &tail)
+{
+    const QByteArray alias = newAlias();
+    QByteArray innerFilter;
+    const QList<SelectItem> items =
+        query.hasSelect ? query.select : QList<SelectItem>{SelectItem::star()};
+    const QByteArray proj = projection(table, alias, items, &innerFilter);
+    QByteArray where = filtered ? whereClause(table, alias, query) : QByteArray();
+    if (!innerFilter.isEmpty())
+        where += (where.isEmpty() ? "" : " AND ") + innerFilter;
+    const QByteArray from = " FROM " + source + " AS " + alias + (where.isEmpty() ? "" : " WHERE " + where);
+    QByteArray sql = "SELECT coalesce(json_agg(" + QByteArray(out.stripNulls ? "json_strip_nulls(row_to_json(_r))" : "_r")
+                     + "), '[]')::text, count(*)";
+    if (out.withTotal)
+        sql += ", (SELECT count(*)" + from + ')';
+    const QByteArray order = filtered ? orderClause(table, alias, query) : QByteArray();
+    return sql + " FROM (SELECT " + proj + from + order + tail + ") _r";
+}
+
+Statement SqlBuilder::read(const Table &table, const Query &query, const OutputOptions &out)
+{
+    QByteArray tail;
+    if (query.limit)
+        tail += " LIMIT " + QByteArray::number(*query.limit);
+    if (query.offset > 0)
+        tail += " OFFSET " + QByteArray::number(query.offset);
+    st.sql = output(table, tableRef(table), query, out, true, tail);
+    return st;
+}
+
+QStringList SqlBuilder::writtenColumns(const Table &table, const Query &query, const QJsonArray &rows)
+{
+    QStringList cols;
+    if (query.columns) {
+        for (const QString &name : *query.columns) {
+            if (!table.column(name))
+                throw unknownWriteColumn(table, name);
+            if (!cols.contains(name))
+                cols << name;
+        }
+        return cols;
+    }
+    QSet<QString> seen;
+    for (const QJsonValue &row : rows) {
+        for (const QString &key : row.toObject().keys()) {
+            if (seen.contains(key))
+                continue;
+            if (!table.column(key))
+                throw unknownWriteColumn(table, key);
+            seen.insert(key);
+            cols << key;
+        }
+    }
+    return cols;
+}
+
+namespace {
+
+// Writes only produce rows when the caller wants them back: RETURNING would also demand read access.
+Statement finish(Statement st, const QByteArray &dml, const QByteArray &outputSql,
+                 const OutputOptions &out)
+{
+    if (out.representation) {
+        st.sql = "WITH _src AS (" + dml + " RETURNING *) " + outputSql;
+    } else {
+        st.sql = dml;
+        st.returnsRows = false;
+    }
+    return st;
+}
+
+} // namespace
+
+Statement SqlBuilder::insert(const Table &table, const Query &query, const QJsonArray &rows,
+                             const WriteOptions &write, const OutputOptions &out)
+{
+    const QStringList cols = writtenColumns(table, query, rows);
+    if (rows.isEmpty()) {
+        st.sql = "SELECT '[]', 0";
+        return st;
+    }
+    QList<QByteArray> quoted;
+    for (const QString &c : cols)
+        quoted << quoteIdent(c);
+    const QByteArray columnList = quoted.join(", ");
+    const QByteArray rowType = "NULL::" + tableRef(table);
+
+    QByteArray dml = "INSERT INTO " + tableRef(table) + " AS " + newAlias();
+    if (cols.isEmpty()) {
+        if (rows.size() > 1)
+            throw ApiError(400, QStringLiteral("PGRST102"),
+                           QStringLiteral("Several rows without columns cannot be inserted"));
+        dml += " DEFAULT VALUES";
+    } else {
+        bool complete = true;
+        for (const QJsonValue &row : rows)
+            for (const QString &c : cols)
+                complete = complete && row.toObject().contains(c);
+        if (!write.missingDefault || complete) {
+            const QByteArray p = bind(QJsonDocument(rows).toJson(QJsonDocument::Compact));
+            dml += " (" + columnList + ") SELECT " + columnList + " FROM json_populate_recordset(" + rowType + ", " + p
+                   + "::json)";
+        } else {
+            // Keys a row leaves out take the column default, so each row is its own VALUES tuple.
+            QList<QByteArray> tuples;
+            for (const QJsonValue &row : rows) {
+                const QJsonObject obj = row.toObject();
+                const QByteArray p = bind(QJsonDocument(obj).toJson(QJsonDocument::Compact));
+                QList<QByteArray> cells;
+                for (const QString &c : cols)
+                    cells << (obj.contains(c) ? "(json_populate_record(" + rowType + ", " + p + "::json))." + quoteIdent(c)
+                                              : QByteArray("DEFAULT"));
+                tuples << '(' + cells.join(", ") + ')';
+            }
+            dml += " (" + columnList + ") VALUES " + tuples.join(", ");
+        }
+    }
+
+    if (write.resolution != Resolution::None) {
+        const QStringList target = query.onConflict.isEmpty() ? table.primaryKey : query.onConflict;
+        QList<QByteArray> targetCols;
+        for (const QString &c : target)
+            targetCols << quoteIdent(requireColumn(table, c).name);
+        if (targetCols.isEmpty() && write.resolution == Resolution::MergeDuplicates)
+            throw ApiError(400, QStringLiteral("42P10"),
+                           QStringLiteral("there is no unique or exclusion constraint matching the ON CONFLICT "
+                                          "specification"));
+        dml += " ON CONFLICT";
+        if (!targetCols.isEmpty())
+            dml += " (" + targetCols.join(", ") + ')';
+        if (write.resolution == Resolution::IgnoreDuplicates || cols.isEmpty()) {
+            dml += " DO NOTHING";
+        } else {
+            QList<QByteArray> sets;
+            for (const QByteArray &c : quoted)
+                sets << c + " = EXCLUDED." + c;
+            dml += " DO UPDATE SET " + sets.join(", ");
+        }
+    }
+    Query outQuery = query;
+    outQuery.where = Condition{};
+    const QByteArray outSql = output(table, "_src", outQuery, out, false, {});
+    return finish(st, dml, outSql, out);
+}
+
+Statement SqlBuilder::update(const Table &table, const Query &query, const QJsonObject &values,
+                             const OutputOptions &out)
+{
+    const QStringList cols = writtenColumns(table, query, QJsonArray{values});
+    if (cols.isEmpty()) {
+        st.sql = "SELECT '[]', 0";
+        return st;
+    }
+    const QByteArray alias = newAlias();
+    const QByteArray p = bind(QJsonDocument(values).toJson(QJsonDocument::Compact));
+    QList<QByteArray> sets;
+    for (const QString &c : cols)
+        sets << quoteIdent(c) + " = _v." + quoteIdent(c);
+    const QByteArray dml = "UPDATE " + tableRef(table) + " AS " + alias + " SET " + sets.join(", ")
+                           + " FROM json_populate_record(NULL::" + tableRef(table) + ", " + p + "::json) AS _v WHERE "
+                           + whereClause(table, alias, query);
+    const QByteArray outSql = output(table, "_src", query, out, false, {});
+    return finish(st, dml, outSql, out);
+}
+
+Statement SqlBuilder::remove(const Table &table, const Query &query, const OutputOptions &out)
+{
+    const QByteArray alias = newAlias();
+    const QByteArray dml = "DELETE FROM " + tableRef(table) + " AS " + alias + " WHERE " + whereClause(table, alias, query);
+    const QByteArray outSql = output(table, "_src", query, out, false, {});
+    return finish(st, dml, outSql, out);
+}
+
+} // namespace veloria::server::rest
