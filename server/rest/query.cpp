@@ -43,10 +43,7 @@ struct Cursor
     qsizetype pos = 0;
 
     bool atEnd() const { return pos >= text.size(); }
-    QChar peek(qsizetype ahead = 0) const
-    {
-        return pos + ahead < text.size() ? text[pos + ahead] : QChar();
-    }
+    QChar peek(qsizetype ahead = 0) const { return pos + ahead < text.size() ? text[pos + ahead] : QChar(); }
     void skipSpaces()
     {
         while (!atEnd() && text[pos].isSpace())
@@ -130,8 +127,8 @@ SelectItem parseSelectItem(Cursor &c)
         while (!c.atEnd() && (c.peek().isLetterOrNumber() || c.peek() == u'_'))
             ++c.pos;
         item.cast = c.text.mid(start, c.pos - start).toLower();
-        if (item.cast.isEmpty() || !item.cast[0].isLetter()
-            || std::any_of(item.cast.begin(), item.cast.end(), [](QChar ch) { return ch.unicode() > 127; }))
+        if (item.cast.isEmpty() || !item.cast[0].isLetter() ||
+            std::any_of(item.cast.begin(), item.cast.end(), [](QChar ch) { return ch.unicode() > 127; }))
             c.fail(QStringLiteral("expected a type name"));
         c.skipSpaces();
         return item;
@@ -171,8 +168,8 @@ void parseSelectList(Cursor &c, QList<SelectItem> &out)
     }
 }
 
-const QStringList operators = {"eq", "neq", "lt", "lte", "gt", "gte", "like", "ilike",
-                               "match", "imatch", "is", "in", "cs", "cd", "ov"};
+const QStringList operators = {"eq",    "neq",    "lt", "lte", "gt", "gte", "like", "ilike",
+                               "match", "imatch", "is", "in",  "cs", "cd",  "ov"};
 
 // "(a,"b,c",d)" into its elements; the cursor is on "(".
 QStringList parseInList(Cursor &c)
@@ -360,8 +357,8 @@ Condition parseLogic(const QString &key, const QString &value)
     const QString word = negated ? key.mid(4) : key;
     Cursor c{value, QStringLiteral("logic tree")};
     try {
-        Condition node = parseLogicList(c, word == QLatin1String("and") ? Condition::And : Condition::Or,
-                                        negated);
+        Condition node =
+            parseLogicList(c, word == QLatin1String("and") ? Condition::And : Condition::Or, negated);
         c.skipSpaces();
         if (!c.atEnd())
             c.fail(QStringLiteral("unexpected \"%1\"").arg(c.peek()));
@@ -431,14 +428,15 @@ Query parseQuery(const QByteArray &rawQuery)
             q.onConflict = parseColumnList(QStringLiteral("on_conflict"), value);
         } else if (key == QLatin1String("columns")) {
             q.columns = parseColumnList(QStringLiteral("columns"), value);
-        } else if (key == QLatin1String("or") || key == QLatin1String("and") || key == QLatin1String("not.or")
-                   || key == QLatin1String("not.and")) {
+        } else if (key == QLatin1String("or") || key == QLatin1String("and") ||
+                   key == QLatin1String("not.or") || key == QLatin1String("not.and")) {
             q.where.children.append(parseLogic(key, value));
         } else if (key.contains(u'.')) {
             throw parseError(QStringLiteral("filter"), key + u'=' + value,
                              QStringLiteral("filters on embedded resources are not supported"));
         } else if (key.isEmpty()) {
-            throw parseError(QStringLiteral("filter"), u'=' + value, QStringLiteral("a column name is missing"));
+            throw parseError(QStringLiteral("filter"), u'=' + value,
+                             QStringLiteral("a column name is missing"));
         } else {
             q.where.children.append(parseFilter(key, value));
         }

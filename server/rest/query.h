@@ -13,12 +13,17 @@ namespace veloria::server::rest {
 
 struct SelectItem
 {
-    enum Kind { Star, Field, Embed };
+    enum Kind
+    {
+        Star,
+        Field,
+        Embed
+    };
     Kind kind = Field;
-    QString name;  // column or related table
-    QString alias; // output key; empty means name
-    QString cast;  // Field only: a plain type name
-    QString hint;  // Embed only: foreign key name or column that picks the relationship
+    QString name;       // column or related table
+    QString alias;      // output key; empty means name
+    QString cast;       // Field only: a plain type name
+    QString hint;       // Embed only: foreign key name or column that picks the relationship
     bool inner = false; // Embed only: keep only parent rows that have a match
     QList<SelectItem> children;
     QString key() const { return alias.isEmpty() ? name : alias; }
@@ -33,19 +38,29 @@ struct SelectItem
 
 struct Condition
 {
-    enum Kind { Leaf, And, Or };
+    enum Kind
+    {
+        Leaf,
+        And,
+        Or
+    };
     Kind kind = And;
     bool negated = false;
-    QString column;    // Leaf
-    QString op;        // Leaf: eq neq lt lte gt gte like ilike match imatch is in cs cd ov
-    QString value;     // Leaf (not "in")
-    QStringList values; // Leaf "in"
+    QString column;            // Leaf
+    QString op;                // Leaf: eq neq lt lte gt gte like ilike match imatch is in cs cd ov
+    QString value;             // Leaf (not "in")
+    QStringList values;        // Leaf "in"
     QList<Condition> children; // And / Or
 };
 
 struct OrderTerm
 {
-    enum Nulls { Default, First, Last };
+    enum Nulls
+    {
+        Default,
+        First,
+        Last
+    };
     QString column;
     bool descending = false;
     Nulls nulls = Default;
@@ -53,9 +68,9 @@ struct OrderTerm
 
 struct Query
 {
-    QList<SelectItem> select;      // empty: not given
+    QList<SelectItem> select; // empty: not given
     bool hasSelect = false;
-    Condition where;               // And of every filter
+    Condition where; // And of every filter
     QList<OrderTerm> order;
     std::optional<qint64> limit;
     qint64 offset = 0;

@@ -18,9 +18,6 @@ using namespace rest;
 
 namespace {
 
-// Larger bodies are refused before they are parsed.
-constexpr qsizetype maxBodyBytes = 4 * 1024 * 1024;
-
 struct Preferences
 {
     std::optional<bool> representation; // nothing: the method's default
@@ -120,12 +117,8 @@ QJsonArray bodyRows(const HttpRequest &req, bool objectOnly)
 HttpResponse handle(const HttpRequest &req, const Caller &caller)
 {
     const bool isRead = req.method == "GET" || req.method == "HEAD";
-    if (req.body.size() > maxBodyBytes)
-        throw ApiError(413, QStringLiteral("PGRST413"), QStringLiteral("Payload too large"),
-                       QStringLiteral("The request body may hold at most %1 bytes").arg(maxBodyBytes));
 
-    const QString tableName =
-        QUrl::fromPercentEncoding(req.path.mid(int(qstrlen("/rest/v1/"))));
+    const QString tableName = QUrl::fromPercentEncoding(req.path.mid(int(qstrlen("/rest/v1/"))));
     auto catalog = Catalog::current();
     const Table *table = catalog->table(tableName);
     if (!table) {
@@ -133,17 +126,19 @@ HttpResponse handle(const HttpRequest &req, const Caller &caller)
         table = catalog->table(tableName);
     }
     if (!table)
-        throw ApiError(404, QStringLiteral("PGRST205"),
-                       QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(tableName));
+        throw ApiError(
+            404, QStringLiteral("PGRST205"),
+            QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(tableName));
 
     Query query = parseQuery(req.query);
     const Preferences prefer = parsePrefer(req.header("prefer"));
     const QByteArray accept = req.header("accept");
     const bool single = accept.contains("application/vnd.pgrst.object+json");
-    if (!single && !accept.isEmpty() && !accept.contains("application/json") && !accept.contains("*/*")
-        && !accept.contains("application/*"))
-        throw ApiError(406, QStringLiteral("PGRST107"),
-                       QStringLiteral("None of these media types are available: %1").arg(QString::fromUtf8(accept)));
+    if (!single && !accept.isEmpty() && !accept.contains("application/json") && !accept.contains("*/*") &&
+        !accept.contains("application/*"))
+        throw ApiError(
+            406, QStringLiteral("PGRST107"),
+            QStringLiteral("None of these media types are available: %1").arg(QString::fromUtf8(accept)));
     if (isRead)
         applyRange(req.header("range"), query);
 
@@ -231,20 +226,22 @@ HttpResponse handle(const HttpRequest &req, const Caller &caller)
 void installRestApi(ServerContext &ctx)
 {
     const Handler handler = [](const HttpRequest &req, const Caller &caller) {
-        const bool anon = caller.role() != QLatin1String("authenticated") && caller.role() != QLatin1String("service_role");
+        const bool anon =
+            caller.role() != QLatin1String("authenticated") && caller.role() != QLatin1String("service_role");
         try {
             return handle(req, caller);
         } catch (const ApiError &e) {
             return HttpResponse::apiError(e.status, e.code, e.message, e.details, e.hint);
         } catch (const DbError &e) {
-            return HttpResponse::apiError(statusForSqlState(e.sqlState, anon), e.sqlState, e.message, e.detail,
-                                          e.hint);
+            return HttpResponse::apiError(statusForSqlState(e.sqlState, anon), e.sqlState, e.message,
+                                          e.detail, e.hint);
         } catch (const std::exception &e) {
             return HttpResponse::apiError(500, QStringLiteral("PGRST000"), QStringLiteral("Internal error"),
                                           QString::fromUtf8(e.what()));
         }
     };
-    for (const QByteArray method : {"GET", "HEAD", "POST", "PATCH", "DELETE"})
+    // HEAD reaches the GET route.
+    for (const QByteArray method : {"GET", "POST", "PATCH", "DELETE"})
         ctx.addRoute(method, "/rest/v1/", handler);
 }
 

@@ -23,8 +23,9 @@ QByteArray tableRef(const Table &t)
 
 ApiError unknownWriteColumn(const Table &t, const QString &name)
 {
-    return ApiError(400, QStringLiteral("PGRST204"),
-                    QStringLiteral("Could not find the '%1' column of '%2' in the schema cache").arg(name, t.name));
+    return ApiError(
+        400, QStringLiteral("PGRST204"),
+        QStringLiteral("Could not find the '%1' column of '%2' in the schema cache").arg(name, t.name));
 }
 
 struct Relationship
@@ -37,8 +38,11 @@ struct Relationship
 
 QString describe(const Relationship &r)
 {
-    return QStringLiteral("%1 (%2) via %3").arg(r.forward ? QStringLiteral("many-to-one") : r.toOne ? QStringLiteral("one-to-one") : QStringLiteral("one-to-many"),
-                                              r.fk->table, r.fk->name);
+    return QStringLiteral("%1 (%2) via %3")
+        .arg(r.forward ? QStringLiteral("many-to-one")
+             : r.toOne ? QStringLiteral("one-to-one")
+                       : QStringLiteral("one-to-many"),
+             r.fk->table, r.fk->name);
 }
 
 Relationship resolve(const CatalogData &catalog, const Table &from, const SelectItem &item)
@@ -47,8 +51,8 @@ Relationship resolve(const CatalogData &catalog, const Table &from, const Select
     QList<Relationship> found;
     if (target) {
         for (const ForeignKey &fk : catalog.foreignKeys) {
-            const bool hinted = item.hint.isEmpty() || fk.name == item.hint
-                                || (fk.columns.size() == 1 && fk.columns[0] == item.hint);
+            const bool hinted = item.hint.isEmpty() || fk.name == item.hint ||
+                                (fk.columns.size() == 1 && fk.columns[0] == item.hint);
             if (!hinted)
                 continue;
             if (fk.table == from.name && fk.refTable == target->name)
@@ -58,13 +62,15 @@ Relationship resolve(const CatalogData &catalog, const Table &from, const Select
         }
     }
     if (found.isEmpty()) {
-        const QString using_ = item.hint.isEmpty() ? QString() : QStringLiteral(" using the hint '%1'").arg(item.hint);
-        throw ApiError(400, QStringLiteral("PGRST200"),
-                       QStringLiteral("Could not find a relationship between '%1' and '%2' in the schema cache")
-                           .arg(from.name, item.name),
-                       QStringLiteral("Searched for a foreign key relationship between '%1' and '%2'%3 in the "
-                                      "schema 'public', but no matches were found.")
-                           .arg(from.name, item.name, using_));
+        const QString using_ =
+            item.hint.isEmpty() ? QString() : QStringLiteral(" using the hint '%1'").arg(item.hint);
+        throw ApiError(
+            400, QStringLiteral("PGRST200"),
+            QStringLiteral("Could not find a relationship between '%1' and '%2' in the schema cache")
+                .arg(from.name, item.name),
+            QStringLiteral("Searched for a foreign key relationship between '%1' and '%2'%3 in the "
+                           "schema 'public', but no matches were found.")
+                .arg(from.name, item.name, using_));
     }
     if (found.size() > 1) {
         QStringList options, hints;
@@ -72,13 +78,14 @@ Relationship resolve(const CatalogData &catalog, const Table &from, const Select
             options << describe(r);
             hints << QStringLiteral("'%1!%2'").arg(item.name, r.fk->name);
         }
-        throw ApiError(300, QStringLiteral("PGRST201"),
-                       QStringLiteral("Could not embed because more than one relationship was found for '%1' and '%2'")
-                           .arg(from.name, item.name),
-                       options.join(QStringLiteral("; ")),
-                       QStringLiteral("Try changing '%1' to one of the following: %2. Find the desired relationship "
-                                      "in the 'details' key.")
-                           .arg(item.name, hints.join(QStringLiteral(", "))));
+        throw ApiError(
+            300, QStringLiteral("PGRST201"),
+            QStringLiteral("Could not embed because more than one relationship was found for '%1' and '%2'")
+                .arg(from.name, item.name),
+            options.join(QStringLiteral("; ")),
+            QStringLiteral("Try changing '%1' to one of the following: %2. Find the desired relationship "
+                           "in the 'details' key.")
+                .arg(item.name, hints.join(QStringLiteral(", "))));
     }
     return found.first();
 }
@@ -89,7 +96,8 @@ const Column &requireColumn(const Table &table, const QString &name)
 {
     if (const Column *c = table.column(name))
         return *c;
-    throw ApiError(400, QStringLiteral("42703"), QStringLiteral("column %1.%2 does not exist").arg(table.name, name));
+    throw ApiError(400, QStringLiteral("42703"),
+                   QStringLiteral("column %1.%2 does not exist").arg(table.name, name));
 }
 
 QByteArray SqlBuilder::bind(const std::optional<QByteArray> &value)
@@ -127,7 +135,8 @@ QByteArray SqlBuilder::projection(const Table &table, const QByteArray &alias, c
             }
             QByteArray childInner;
             const QByteArray inner = projection(*rel.target, child, item.children, &childInner);
-            QByteArray from = " FROM " + tableRef(*rel.target) + " AS " + child + " WHERE " + join.join(" AND ");
+            QByteArray from =
+                " FROM " + tableRef(*rel.target) + " AS " + child + " WHERE " + join.join(" AND ");
             if (!childInner.isEmpty())
                 from += " AND " + childInner;
             const QByteArray expr =
@@ -135,7 +144,8 @@ QByteArray SqlBuilder::projection(const Table &table, const QByteArray &alias, c
                           : "(SELECT coalesce(json_agg(_e), '[]') FROM (SELECT " + inner + from + ") _e)";
             parts << expr + " AS " + quoteIdent(item.key());
             if (item.inner && innerFilter) {
-                const QByteArray test = rel.toOne ? expr + " IS NOT NULL" : "json_array_length(" + expr + ") > 0";
+                const QByteArray test =
+                    rel.toOne ? expr + " IS NOT NULL" : "json_array_length(" + expr + ") > 0";
                 *innerFilter += (innerFilter->isEmpty() ? "" : " AND ") + test;
             }
         }
@@ -150,9 +160,9 @@ QByteArray SqlBuilder::condition(const Table &table, const QByteArray &alias, co
         const Column &col = requireColumn(table, cond.column);
         const QByteArray lhs = alias + '.' + quoteIdent(col.name);
         const QByteArray type = col.type.toUtf8();
-        static const QHash<QString, QByteArray> comparisons = {
-            {"eq", "="}, {"neq", "<>"}, {"lt", "<"},   {"lte", "<="}, {"gt", ">"},
-            {"gte", ">="}, {"cs", "@>"}, {"cd", "<@"}, {"ov", "&&"}};
+        static const QHash<QString, QByteArray> comparisons = {{"eq", "="},   {"neq", "<>"}, {"lt", "<"},
+                                                               {"lte", "<="}, {"gt", ">"},   {"gte", ">="},
+                                                               {"cs", "@>"},  {"cd", "<@"},  {"ov", "&&"}};
         if (comparisons.contains(cond.op)) {
             sql = lhs + ' ' + comparisons[cond.op] + ' ' + bind(cond.value.toUtf8()) + "::" + type;
         } else if (cond.op == QLatin1String("like") || cond.op == QLatin1String("ilike")) {
@@ -160,11 +170,11 @@ QByteArray SqlBuilder::condition(const Table &table, const QByteArray &alias, co
             pattern.replace(u'*', u'%');
             sql = lhs + "::text " + cond.op.toUpper().toLatin1() + ' ' + bind(pattern.toUtf8()) + "::text";
         } else if (cond.op == QLatin1String("match") || cond.op == QLatin1String("imatch")) {
-            sql = lhs + "::text " + (cond.op == QLatin1String("match") ? "~ " : "~* ") + bind(cond.value.toUtf8())
-                  + "::text";
+            sql = lhs + "::text " + (cond.op == QLatin1String("match") ? "~ " : "~* ") +
+                  bind(cond.value.toUtf8()) + "::text";
         } else if (cond.op == QLatin1String("is")) {
             sql = lhs + " IS " + cond.value.toUpper().toLatin1(); // one of four words, checked by the parser
-        } else { // in
+        } else {                                                  // in
             QList<QByteArray> items;
             for (const QString &v : cond.values)
                 items << bind(v.toUtf8()) + "::" + type;
@@ -207,15 +217,15 @@ QByteArray SqlBuilder::output(const Table &table, const QByteArray &source, cons
 {
     const QByteArray alias = newAlias();
     QByteArray innerFilter;
-    const QList<SelectItem> items =
-        query.hasSelect ? query.select : QList<SelectItem>{SelectItem::star()};
+    const QList<SelectItem> items = query.hasSelect ? query.select : QList<SelectItem>{SelectItem::star()};
     const QByteArray proj = projection(table, alias, items, &innerFilter);
     QByteArray where = filtered ? whereClause(table, alias, query) : QByteArray();
     if (!innerFilter.isEmpty())
         where += (where.isEmpty() ? "" : " AND ") + innerFilter;
     const QByteArray from = " FROM " + source + " AS " + alias + (where.isEmpty() ? "" : " WHERE " + where);
-    QByteArray sql = "SELECT coalesce(json_agg(" + QByteArray(out.stripNulls ? "json_strip_nulls(row_to_json(_r))" : "_r")
-                     + "), '[]')::text, count(*)";
+    QByteArray sql = "SELECT coalesce(json_agg(" +
+                     QByteArray(out.stripNulls ? "json_strip_nulls(row_to_json(_r))" : "_r") +
+                     "), '[]')::text, count(*)";
     if (out.withTotal)
         sql += ", (SELECT count(*)" + from + ')';
     const QByteArray order = filtered ? orderClause(table, alias, query) : QByteArray();
@@ -262,8 +272,7 @@ QStringList SqlBuilder::writtenColumns(const Table &table, const Query &query, c
 namespace {
 
 // Writes only produce rows when the caller wants them back: RETURNING would also demand read access.
-Statement finish(Statement st, const QByteArray &dml, const QByteArray &outputSql,
-                 const OutputOptions &out)
+Statement finish(Statement st, const QByteArray &dml, const QByteArray &outputSql, const OutputOptions &out)
 {
     if (out.representation) {
         st.sql = "WITH _src AS (" + dml + " RETURNING *) " + outputSql;
@@ -303,8 +312,8 @@ Statement SqlBuilder::insert(const Table &table, const Query &query, const QJson
                 complete = complete && row.toObject().contains(c);
         if (!write.missingDefault || complete) {
             const QByteArray p = bind(QJsonDocument(rows).toJson(QJsonDocument::Compact));
-            dml += " (" + columnList + ") SELECT " + columnList + " FROM json_populate_recordset(" + rowType + ", " + p
-                   + "::json)";
+            dml += " (" + columnList + ") SELECT " + columnList + " FROM json_populate_recordset(" + rowType +
+                   ", " + p + "::json)";
         } else {
             // Keys a row leaves out take the column default, so each row is its own VALUES tuple.
             QList<QByteArray> tuples;
@@ -313,7 +322,8 @@ Statement SqlBuilder::insert(const Table &table, const Query &query, const QJson
                 const QByteArray p = bind(QJsonDocument(obj).toJson(QJsonDocument::Compact));
                 QList<QByteArray> cells;
                 for (const QString &c : cols)
-                    cells << (obj.contains(c) ? "(json_populate_record(" + rowType + ", " + p + "::json))." + quoteIdent(c)
+                    cells << (obj.contains(c) ? "(json_populate_record(" + rowType + ", " + p + "::json))." +
+                                                    quoteIdent(c)
                                               : QByteArray("DEFAULT"));
                 tuples << '(' + cells.join(", ") + ')';
             }
@@ -327,9 +337,10 @@ Statement SqlBuilder::insert(const Table &table, const Query &query, const QJson
         for (const QString &c : target)
             targetCols << quoteIdent(requireColumn(table, c).name);
         if (targetCols.isEmpty() && write.resolution == Resolution::MergeDuplicates)
-            throw ApiError(400, QStringLiteral("42P10"),
-                           QStringLiteral("there is no unique or exclusion constraint matching the ON CONFLICT "
-                                          "specification"));
+            throw ApiError(
+                400, QStringLiteral("42P10"),
+                QStringLiteral("there is no unique or exclusion constraint matching the ON CONFLICT "
+                               "specification"));
         dml += " ON CONFLICT";
         if (!targetCols.isEmpty())
             dml += " (" + targetCols.join(", ") + ')';
@@ -361,9 +372,9 @@ Statement SqlBuilder::update(const Table &table, const Query &query, const QJson
     QList<QByteArray> sets;
     for (const QString &c : cols)
         sets << quoteIdent(c) + " = _v." + quoteIdent(c);
-    const QByteArray dml = "UPDATE " + tableRef(table) + " AS " + alias + " SET " + sets.join(", ")
-                           + " FROM json_populate_record(NULL::" + tableRef(table) + ", " + p + "::json) AS _v WHERE "
-                           + whereClause(table, alias, query);
+    const QByteArray dml = "UPDATE " + tableRef(table) + " AS " + alias + " SET " + sets.join(", ") +
+                           " FROM json_populate_record(NULL::" + tableRef(table) + ", " + p +
+                           "::json) AS _v WHERE " + whereClause(table, alias, query);
     const QByteArray outSql = output(table, "_src", query, out, false, {});
     return finish(st, dml, outSql, out);
 }
@@ -371,7 +382,8 @@ Statement SqlBuilder::update(const Table &table, const Query &query, const QJson
 Statement SqlBuilder::remove(const Table &table, const Query &query, const OutputOptions &out)
 {
     const QByteArray alias = newAlias();
-    const QByteArray dml = "DELETE FROM " + tableRef(table) + " AS " + alias + " WHERE " + whereClause(table, alias, query);
+    const QByteArray dml =
+        "DELETE FROM " + tableRef(table) + " AS " + alias + " WHERE " + whereClause(table, alias, query);
     const QByteArray outSql = output(table, "_src", query, out, false, {});
     return finish(st, dml, outSql, out);
 }

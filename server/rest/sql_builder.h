@@ -21,11 +21,16 @@ struct Statement
 struct OutputOptions
 {
     bool stripNulls = false;
-    bool withTotal = false;  // a third column with the count of all matching rows
+    bool withTotal = false; // a third column with the count of all matching rows
     bool representation = true;
 };
 
-enum class Resolution { None, MergeDuplicates, IgnoreDuplicates };
+enum class Resolution
+{
+    None,
+    MergeDuplicates,
+    IgnoreDuplicates
+};
 
 struct WriteOptions
 {
@@ -40,8 +45,8 @@ public:
 
     Statement read(const Table &table, const Query &query, const OutputOptions &out);
     // rows: the request body's objects; the written columns are query.columns or the union of their keys.
-    Statement insert(const Table &table, const Query &query, const QJsonArray &rows, const WriteOptions &write,
-                     const OutputOptions &out);
+    Statement insert(const Table &table, const Query &query, const QJsonArray &rows,
+                     const WriteOptions &write, const OutputOptions &out);
     Statement update(const Table &table, const Query &query, const QJsonObject &values,
                      const OutputOptions &out);
     Statement remove(const Table &table, const Query &query, const OutputOptions &out);
@@ -58,8 +63,8 @@ private:
     QByteArray whereClause(const Table &table, const QByteArray &alias, const Query &query);
     QByteArray orderClause(const Table &table, const QByteArray &alias, const Query &query);
     // filtered: apply the query's filters and order (reads); writes select from their RETURNING rows as is.
-    QByteArray output(const Table &table, const QByteArray &source, const Query &query, const OutputOptions &out,
-                      bool filtered, const QByteArray &tail);
+    QByteArray output(const Table &table, const QByteArray &source, const Query &query,
+                      const OutputOptions &out, bool filtered, const QByteArray &tail);
 
     const CatalogData &catalog;
     Statement st;

@@ -31,13 +31,14 @@ QString show(const Condition &c)
 {
     QString s;
     if (c.kind == Condition::Leaf)
-        s = c.column + u' ' + c.op + u' '
-            + (c.op == QLatin1String("in") ? u'[' + c.values.join(u'|') + u']' : u'<' + c.value + u'>');
+        s = c.column + u' ' + c.op + u' ' +
+            (c.op == QLatin1String("in") ? u'[' + c.values.join(u'|') + u']' : u'<' + c.value + u'>');
     else {
         QStringList parts;
         for (const Condition &child : c.children)
             parts << show(child);
-        s = (c.kind == Condition::And ? QStringLiteral("and(") : QStringLiteral("or(")) + parts.join(u',') + u')';
+        s = (c.kind == Condition::And ? QStringLiteral("and(") : QStringLiteral("or(")) + parts.join(u',') +
+            u')';
     }
     return c.negated ? "not " + s : s;
 }
@@ -62,16 +63,21 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("star") << "*" << "*";
-        QTest::newRow("empty means star") << "" << "*";
-        QTest::newRow("columns, alias, cast") << "id, name:username,id::text" << "id,name:username,id::text";
-        QTest::newRow("embed by constraint name")
-            << "id,profiles!posts_user_id_fkey(username)" << "id,profiles!posts_user_id_fkey(username)";
+        QTest::newRow("star") << "*"
+                              << "*";
+        QTest::newRow("empty means star") << ""
+                                          << "*";
+        QTest::newRow("columns, alias, cast") << "id, name:username,id::text"
+                                              << "id,name:username,id::text";
+        QTest::newRow("embed by constraint name") << "id,profiles!posts_user_id_fkey(username)"
+                                                  << "id,profiles!posts_user_id_fkey(username)";
         QTest::newRow("nested, aliased, inner")
             << "*,author:profiles!inner(username),comments(*,profiles(username))"
             << "*,author:profiles!inner(username),comments(*,profiles(username))";
-        QTest::newRow("quoted name keeps punctuation") << "\"a,b\"" << "a,b";
-        QTest::newRow("empty embed") << "profiles()" << "profiles()";
+        QTest::newRow("quoted name keeps punctuation") << "\"a,b\""
+                                                       << "a,b";
+        QTest::newRow("empty embed") << "profiles()"
+                                     << "profiles()";
     }
     void select()
     {
@@ -124,15 +130,13 @@ private slots:
         QTest::newRow("is null, any case") << QByteArray("a=is.NULL") << "and(a is <null>)";
         QTest::newRow("repeated column") << QByteArray("a=gte.1&a=lte.5") << "and(a gte <1>,a lte <5>)";
         QTest::newRow("or") << QByteArray("or=(a.eq.1,b.lt.2)") << "and(or(a eq <1>,b lt <2>))";
-        QTest::newRow("nested and, negated")
-            << QByteArray("or=(a.eq.1,not.and(b.gt.2,c.is.null))")
-            << "and(or(a eq <1>,not and(b gt <2>,c is <null>)))";
+        QTest::newRow("nested and, negated") << QByteArray("or=(a.eq.1,not.and(b.gt.2,c.is.null))")
+                                             << "and(or(a eq <1>,not and(b gt <2>,c is <null>)))";
         QTest::newRow("quoted value and in inside or")
             << QByteArray("or=(a.in.(1,2),b.eq.%22x,y)%22,c.not.like.*z*)")
             << "and(or(a in [1|2],b eq <x,y)>,not c like <*z*>))";
-        QTest::newRow("not.or and top-level and")
-            << QByteArray("not.or=(a.eq.1,b.eq.2)&and=(c.gt.0)")
-            << "and(not or(a eq <1>,b eq <2>),and(c gt <0>))";
+        QTest::newRow("not.or and top-level and") << QByteArray("not.or=(a.eq.1,b.eq.2)&and=(c.gt.0)")
+                                                  << "and(not or(a eq <1>,b eq <2>),and(c gt <0>))";
         QTest::newRow("a column called not") << QByteArray("or=(not.eq.1)") << "and(or(not eq <1>))";
     }
     void filters()
