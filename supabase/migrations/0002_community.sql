@@ -228,7 +228,8 @@ create trigger posts_notify_new_post
   after insert on public.posts
   for each row execute function public.notify_new_post();
 
--- A like or a comment tells the post's author.
+-- A like or a comment tells the post's author. A like is told once per liker and post, so unliking and
+-- liking again does not repeat the alert.
 create function public.notify_post_author() returns trigger
 language plpgsql
 security definer
@@ -239,6 +240,11 @@ declare
 begin
   select p.user_id into author from public.posts p where p.id = new.post_id and not p.is_deleted;
   if author is null or author = new.user_id then
+    return null;
+  end if;
+  if tg_table_name = 'likes' and exists (
+       select 1 from public.activity_notifications n
+        where n.user_id = author and n.actor_id = new.user_id and n.post_id = new.post_id and n.type = 'like') then
     return null;
   end if;
   insert into public.activity_notifications (user_id, actor_id, post_id, type, message)

@@ -2,7 +2,7 @@
 -- is ever told about their own actions.
 begin;
 \ir helpers/setup.psql
-select plan(9);
+select plan(10);
 
 select tests.create_user('Anna', '{"community_posts": true}') as anna,
        tests.create_user('Ben', '{"community_posts": true}') as ben,
@@ -38,6 +38,14 @@ select results_eq(
   'likes and comments by others reach the author; the author''s own do not');
 select is((select count(*)::int from activity_notifications where type <> 'new_post' and user_id = :'anna'), 3,
           'the author is the addressee');
+
+-- Liking again after unliking does not alert the author twice.
+select tests.authenticate_as(:'ben');
+delete from likes where post_id = :'post' and user_id = :'ben';
+insert into likes (post_id, user_id) values (:'post', :'ben');
+select tests.authenticate_as(:'anna');
+select is((select count(*)::int from activity_notifications where type = 'like' and actor_id = :'ben'), 1,
+          'a like is announced once per liker');
 
 -- Counters follow likes and live comments.
 select results_eq(format($$ select likes_count, comments_count from posts where id = %L $$, :'post'),
