@@ -1,0 +1,39 @@
+#include "bible_api.h"
+
+#include "bible_library.h"
+#include "core/server_context.h"
+
+#include <QJsonObject>
+
+namespace veloria::server {
+
+namespace {
+
+const QByteArray prefix = "/bible/";
+
+HttpResponse notFound()
+{
+    return HttpResponse::json(404, QJsonObject{{"error", "not found"}});
+}
+
+} // namespace
+
+void installBibleApi(ServerContext &context)
+{
+    context.addRoute(
+        "GET", prefix,
+        [](const HttpRequest &request, const Caller &) {
+            BibleLibrary &library = BibleLibrary::instance();
+            if (!library.isAvailable())
+                return HttpResponse::json(503, QJsonObject{{"error", "Bible text not installed"}});
+            const QByteArray decoded = QByteArray::fromPercentEncoding(request.path.mid(prefix.size()));
+            // Bytes that are no text (bad UTF-8, NUL) name no verse.
+            if (decoded.contains('\0') || !QUtf8StringView(decoded).isValidUtf8())
+                return notFound();
+            auto answer = library.lookup(QString::fromUtf8(decoded));
+            return answer ? HttpResponse::json(200, *answer) : notFound();
+        },
+        /*requireApiKey=*/false);
+}
+
+} // namespace veloria::server
