@@ -115,7 +115,8 @@ std::optional<QJsonObject> BibleLibrary::lookup(const QString &reference)
         if (fromVerse > chapters[span.chapter - 1].size())
             continue;
         const int lastOfTo = chapters[toChapter - 1].size();
-        const int toVerse = (wholeChapters || span.toVerse == 0) ? lastOfTo : std::min(span.toVerse, lastOfTo);
+        const int toVerse =
+            (wholeChapters || span.toVerse == 0) ? lastOfTo : std::min(span.toVerse, lastOfTo);
         if (toChapter < span.chapter || (toChapter == span.chapter && toVerse < fromVerse))
             continue;
 

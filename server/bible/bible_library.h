@@ -24,7 +24,8 @@ public:
     bool isAvailable() const;
 
     // {"reference", "verses": [{"book_id", "book_name", "chapter", "verse", "text"}], "text",
-    //  "translation_id", "translation_name", "translation_note"}, or nothing when the reference names no verse.
+    //  "translation_id", "translation_name", "translation_note"}, or nothing when the reference names no
+    //  verse.
     std::optional<QJsonObject> lookup(const QString &reference);
 
 private:

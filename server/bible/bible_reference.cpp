@@ -88,7 +88,7 @@ QString lookupKey(QString name)
 {
     name = name.toLower().replace(u'.', u' ').simplified();
     static const QList<std::pair<QString, QString>> ordinals = {
-        {"iii ", "3"}, {"ii ", "2"}, {"i ", "1"}, {"third ", "3"}, {"second ", "2"},
+        {"iii ", "3"},   {"ii ", "2"},  {"i ", "1"},   {"third ", "3"}, {"second ", "2"},
         {"first ", "1"}, {"3rd ", "3"}, {"2nd ", "2"}, {"1st ", "1"},
     };
     for (const auto &[prefix, digit] : ordinals) {
@@ -240,7 +240,8 @@ std::optional<BibleReference> parseBibleReference(const QString &text)
         return std::nullopt;
     QString normal = text.simplified();
     // Dashes of every kind read as a hyphen; "3.16" as "3:16".
-    for (QChar dash : {QChar(0x2010), QChar(0x2011), QChar(0x2012), QChar(0x2013), QChar(0x2014), QChar(0x2212)})
+    for (QChar dash :
+         {QChar(0x2010), QChar(0x2011), QChar(0x2012), QChar(0x2013), QChar(0x2014), QChar(0x2212)})
         normal.replace(dash, u'-');
 
     static const QRegularExpression shape(QStringLiteral(R"(^(.*?[^\d\s:.,\-])\s*(\d[\d\s:.,\-]*)$)"));

@@ -10,10 +10,10 @@ namespace veloria::server {
 
 struct BibleBook
 {
-    const char *osisId;  // SWORD's book key, e.g. "1Cor"
-    const char *bookId;  // the look-up answer's book_id, e.g. "1CO"
-    const char *name;    // the look-up answer's book_name, e.g. "1 Corinthians"
-    int chapters;        // chapter count, used to read "Jude 3" as a verse of a one-chapter book
+    const char *osisId; // SWORD's book key, e.g. "1Cor"
+    const char *bookId; // the look-up answer's book_id, e.g. "1CO"
+    const char *name;   // the look-up answer's book_name, e.g. "1 Corinthians"
+    int chapters;       // chapter count, used to read "Jude 3" as a verse of a one-chapter book
 };
 
 // The 66 books in canonical order.

@@ -70,8 +70,8 @@ bool opensSomething(QChar c)
 QString plainVerseText(std::string_view osis)
 {
     QString out;
-    int hidden = 0;           // depth inside footnotes, headings and speaker labels
-    bool afterNote = false;   // a footnote was just dropped: it may have stood between two words
+    int hidden = 0;         // depth inside footnotes, headings and speaker labels
+    bool afterNote = false; // a footnote was just dropped: it may have stood between two words
 
     size_t i = 0;
     while (i < osis.size()) {

@@ -14,7 +14,11 @@ struct ObjectPath
     QString name; // "folder/file.jpg": decoded, '/'-separated, no empty, "." or ".." parts
 };
 
-enum class ObjectPathError { BadBucket, BadKey };
+enum class ObjectPathError
+{
+    BadBucket,
+    BadKey
+};
 
 struct ParsedObjectPath
 {

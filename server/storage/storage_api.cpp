@@ -33,10 +33,11 @@ const QStringList defaultAllowedTypes = {QStringLiteral("image/*")};
 // body's "statusCode".
 HttpResponse storageError(int statusCode, const QString &code, const QString &error, const QString &message)
 {
-    return HttpResponse::json(statusCode == 500 ? 500 : 400, QJsonObject{{"statusCode", QString::number(statusCode)},
-                                                                        {"code", code},
-                                                                        {"error", error},
-                                                                        {"message", message}});
+    return HttpResponse::json(statusCode == 500 ? 500 : 400,
+                              QJsonObject{{"statusCode", QString::number(statusCode)},
+                                          {"code", code},
+                                          {"error", error},
+                                          {"message", message}});
 }
 
 HttpResponse bucketNotFound()
@@ -51,7 +52,8 @@ HttpResponse objectNotFound()
 
 HttpResponse invalidKey(const QByteArray &rawPath)
 {
-    return storageError(400, "InvalidKey", "InvalidKey", "Invalid key: " + QString::fromUtf8(rawPath).left(200));
+    return storageError(400, "InvalidKey", "InvalidKey",
+                        "Invalid key: " + QString::fromUtf8(rawPath).left(200));
 }
 
 HttpResponse invalidRequest(const QString &message)
@@ -140,7 +142,9 @@ std::optional<Upload> readUpload(const HttpRequest &request)
 {
     const QByteArray boundary = multipartBoundary(request.header("content-type"));
     if (boundary.isEmpty()) {
-        Upload upload{request.body, request.header("content-type"), cacheControlFrom(request.header("cache-control")),
+        Upload upload{request.body,
+                      request.header("content-type"),
+                      cacheControlFrom(request.header("cache-control")),
                       {}};
         const QByteArray encodedMetadata = request.header("x-metadata");
         if (!encodedMetadata.isEmpty())
@@ -150,11 +154,13 @@ std::optional<Upload> readUpload(const HttpRequest &request)
     auto form = parseMultipartForm(request.body, boundary);
     if (!form || !form->file)
         return std::nullopt;
-    return Upload{form->file->data, form->file->contentType, cacheControlFrom(form->fields.value("cacheControl")),
+    return Upload{form->file->data, form->file->contentType,
+                  cacheControlFrom(form->fields.value("cacheControl")),
                   QJsonDocument::fromJson(form->fields.value("metadata")).object()};
 }
 
-HttpResponse upload(const ServerContext &context, const HttpRequest &request, const Caller &caller, bool update)
+HttpResponse upload(const ServerContext &context, const HttpRequest &request, const Caller &caller,
+                    bool update)
 {
     const QByteArray rawPath = request.path.mid(objectPrefix.size());
     const ParsedObjectPath parsed = parseObjectPath(rawPath);
@@ -172,7 +178,8 @@ HttpResponse upload(const ServerContext &context, const HttpRequest &request, co
 
     const qint64 limit = bucket->sizeLimit > 0 ? std::min(bucket->sizeLimit, maxObjectBytes) : maxObjectBytes;
     if (upload->data.size() > limit)
-        return storageError(413, "EntityTooLarge", "Payload too large", "The object exceeded the maximum allowed size");
+        return storageError(413, "EntityTooLarge", "Payload too large",
+                            "The object exceeded the maximum allowed size");
 
     if (upload->contentType.isEmpty())
         upload->contentType = "application/octet-stream";
@@ -224,7 +231,8 @@ HttpResponse upload(const ServerContext &context, const HttpRequest &request, co
                        " last_accessed_at = now()";
             sql += " returning id";
             DbResult result = Database::forThisThread().exec(
-                sql, {path.bucket.toUtf8(), path.name.toUtf8(), QJsonDocument(metadata).toJson(QJsonDocument::Compact),
+                sql, {path.bucket.toUtf8(), path.name.toUtf8(),
+                      QJsonDocument(metadata).toJson(QJsonDocument::Compact),
                       QJsonDocument(upload->userMetadata).toJson(QJsonDocument::Compact)});
             id = QString::fromLatin1(result.value(0, 0));
             if (!file.commit())
@@ -290,10 +298,12 @@ HttpResponse publicDownload(const ServerContext &context, const HttpRequest &req
     const QByteArray cacheControl = metadata.value("cacheControl").toString().toLatin1();
     response.addHeader("Content-Type", isHeaderSafe(type) ? type : QByteArray("application/octet-stream"));
     response.addHeader("Cache-Control", isHeaderSafe(cacheControl) ? cacheControl : QByteArray("no-cache"));
-    const QDateTime modified = QDateTime::fromString(metadata.value("lastModified").toString(), Qt::ISODateWithMs);
+    const QDateTime modified =
+        QDateTime::fromString(metadata.value("lastModified").toString(), Qt::ISODateWithMs);
     if (modified.isValid())
-        response.addHeader("Last-Modified",
-                           QLocale::c().toString(modified.toUTC(), "ddd, dd MMM yyyy hh:mm:ss 'GMT'").toLatin1());
+        response.addHeader(
+            "Last-Modified",
+            QLocale::c().toString(modified.toUTC(), "ddd, dd MMM yyyy hh:mm:ss 'GMT'").toLatin1());
     // Stored types are the uploader's word: browsers must not guess another.
     response.addHeader("X-Content-Type-Options", "nosniff");
     response.body = file.readAll();
@@ -311,7 +321,8 @@ void installStorageApi(ServerContext &context)
     context.addRoute("PUT", objectPrefix, [ctx](const HttpRequest &request, const Caller &caller) {
         return upload(*ctx, request, caller, /*update=*/true);
     });
-    // Public URLs go into image tags and profile rows: they are read without any key, as on the hosted service.
+    // Public URLs go into image tags and profile rows: they are read without any key, as on the hosted
+    // service.
     context.addRoute(
         "GET", publicPrefix,
         [ctx](const HttpRequest &request, const Caller &) { return publicDownload(*ctx, request); },
