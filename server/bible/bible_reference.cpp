@@ -244,7 +244,7 @@ std::optional<BibleReference> parseBibleReference(const QString &text)
          {QChar(0x2010), QChar(0x2011), QChar(0x2012), QChar(0x2013), QChar(0x2014), QChar(0x2212)})
         normal.replace(dash, u'-');
 
-    static const QRegularExpression shape(QStringLiteral(R"(^(.*?[^\d\s:.,\-])\s*(\d[\d\s:.,\-]*)$)"));
+    static const QRegularExpression shape(QStringLiteral(R"(^(.*?[^\d\s:.,\-])[\s.]*(\d[\d\s:.,\-]*)$)"));
     const auto match = shape.match(normal);
     if (!match.hasMatch())
         return std::nullopt;

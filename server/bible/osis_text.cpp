@@ -114,16 +114,24 @@ QString plainVerseText(std::string_view osis)
             next = osis.size();
         if (!hidden) {
             QString text = decodeEntities(osis.substr(i, next - i));
-            if (afterNote && !text.isEmpty()) {
-                const QChar first = text.front();
-                if (!out.isEmpty() && !out.back().isSpace() && !opensSomething(out.back()) &&
-                    (first.isLetterOrNumber() || opensSomething(first)))
-                    out += u' ';
-                // ... and a footnote set off by a space must not leave that space before punctuation.
-                if (QStringView(u",.;:!?)").contains(first))
-                    while (!out.isEmpty() && out.back() == u' ')
-                        out.chop(1);
-                afterNote = false;
+            if (afterNote) {
+                qsizetype k = 0;
+                while (k < text.size() && text[k].isSpace())
+                    ++k;
+                if (k < text.size()) {
+                    const QChar first = text[k];
+                    if (QStringView(u",.;:!?)").contains(first)) {
+                        // A footnote set off by spaces must not leave a space before punctuation.
+                        while (!out.isEmpty() && out.back() == u' ')
+                            out.chop(1);
+                        text = text.mid(k);
+                    } else if (k == 0 && !out.isEmpty() && !out.back().isSpace() &&
+                               !opensSomething(out.back()) &&
+                               (first.isLetterOrNumber() || opensSomething(first))) {
+                        out += u' ';
+                    }
+                    afterNote = false;
+                }
             }
             out += text;
         }
