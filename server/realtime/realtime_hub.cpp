@@ -1,0 +1,460 @@
+#include "realtime_hub.h"
+
+#include "core/database.h"
+#include "core/server_context.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QJsonDocument>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrlQuery>
+#include <QWebSocket>
+
+namespace veloria::server::realtime {
+
+namespace {
+
+QByteArray quoteIdent(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return '"' + quoted.toUtf8() + '"';
+}
+
+QByteArray qualifiedName(const QString &schema, const QString &table)
+{
+    return quoteIdent(schema) + '.' + quoteIdent(table);
+}
+
+// WHERE clause picking the row whose primary key equals the key object bound as $1 (values as text).
+QByteArray keyCondition(const QString &schema, const QString &table, const QJsonObject &key)
+{
+    QByteArray left, right;
+    for (auto it = key.begin(); it != key.end(); ++it) {
+        if (!left.isEmpty())
+            left += ", ", right += ", ";
+        left += "t." + quoteIdent(it.key());
+        right += "k." + quoteIdent(it.key());
+    }
+    return "(" + left + ") = (SELECT " + right +
+           " FROM jsonb_populate_record(NULL::" + qualifiedName(schema, table) + ", $1::jsonb) AS k)";
+}
+
+qint64 nowMs()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+// The unverified exp of a refused token, only to say why it was refused.
+std::optional<qint64> expiredSecondsAgo(const QByteArray &token)
+{
+    const QList<QByteArray> parts = token.split('.');
+    if (parts.size() != 3)
+        return std::nullopt;
+    const QJsonObject claims =
+        QJsonDocument::fromJson(QByteArray::fromBase64(parts[1], QByteArray::Base64UrlEncoding)).object();
+    if (!claims.value("exp").isDouble())
+        return std::nullopt;
+    const qint64 ago = nowMs() / 1000 - qint64(claims.value("exp").toDouble());
+    return ago >= 0 ? std::optional(ago) : std::nullopt;
+}
+
+QString identityOf(const QJsonObject &claims)
+{
+    return claims.value("role").toString() + QLatin1Char('\n') + claims.value("sub").toString();
+}
+
+qint64 expiryOf(const QJsonObject &claims)
+{
+    return claims.value("exp").isDouble() ? qint64(claims.value("exp").toDouble()) : 0;
+}
+
+} // namespace
+
+RealtimeHub::RealtimeHub(ServerContext &ctx, QByteArray listenConnInfo, Limits limits, QObject *parent)
+    : QObject(parent), ctx(ctx), limits(limits),
+      listener(new ChangeListener(std::move(listenConnInfo), this)), expiryTimer(new QTimer(this))
+{
+    connect(listener, &ChangeListener::changeCaptured, this, &RealtimeHub::dispatch);
+    connect(expiryTimer, &QTimer::timeout, this, &RealtimeHub::expireTokens);
+    expiryTimer->start(1000);
+}
+
+RealtimeHub::~RealtimeHub()
+{
+    for (auto &session : sessions)
+        if (session->socket)
+            session->socket->deleteLater();
+}
+
+void RealtimeHub::accept(QWebSocket *socket, const QUrlQuery &query)
+{
+    socket->setParent(this);
+    const auto serializer = serializerForVsn(query.queryItemValue("vsn"));
+    if (!serializer) {
+        socket->close(QWebSocketProtocol::CloseCodePolicyViolated, "unsupported vsn");
+        socket->deleteLater();
+        return;
+    }
+    QByteArray apiKey = query.queryItemValue("apikey", QUrl::FullyDecoded).toUtf8();
+    if (apiKey.isEmpty())
+        apiKey = socket->request().rawHeader("apikey");
+    const auto apiKeyClaims = ctx.verifyToken(apiKey);
+    if (!apiKeyClaims) {
+        socket->close(QWebSocketProtocol::CloseCodePolicyViolated, "invalid apikey");
+        socket->deleteLater();
+        return;
+    }
+
+    auto session = std::make_unique<Session>();
+    Session *s = session.get();
+    s->socket = socket;
+    s->serializer = *serializer;
+    s->apiKeyClaims = *apiKeyClaims;
+    s->idleTimer = new QTimer(socket);
+    s->idleTimer->setSingleShot(true);
+    s->idleTimer->start(limits.idleTimeoutMs);
+    sessions.push_back(std::move(session));
+
+    socket->setMaxAllowedIncomingFrameSize(limits.maxFrameBytes);
+    socket->setMaxAllowedIncomingMessageSize(limits.maxFrameBytes);
+    connect(s->idleTimer, &QTimer::timeout, socket,
+            [socket] { socket->close(QWebSocketProtocol::CloseCodeGoingAway, "heartbeat timeout"); });
+    connect(socket, &QWebSocket::textMessageReceived, this, [this, s](const QString &text) {
+        s->idleTimer->start(limits.idleTimeoutMs);
+        onTextFrame(*s, text);
+    });
+    connect(socket, &QWebSocket::binaryMessageReceived, socket, [socket] {
+        socket->close(QWebSocketProtocol::CloseCodeDatatypeNotSupported, "binary frames are not supported");
+    });
+    // Removal waits for the event loop, so a socket that drops while a change is being sent out does not
+    // pull its session from under the loop.
+    connect(socket, &QWebSocket::disconnected, this,
+            [this, s] { QTimer::singleShot(0, this, [this, s] { removeSession(s); }); });
+}
+
+void RealtimeHub::removeSession(Session *session)
+{
+    for (auto it = sessions.begin(); it != sessions.end(); ++it) {
+        if (it->get() == session) {
+            if (session->socket)
+                session->socket->deleteLater();
+            sessions.erase(it);
+            return;
+        }
+    }
+}
+
+void RealtimeHub::send(Session &session, const PhoenixMessage &message)
+{
+    if (session.socket && session.socket->state() == QAbstractSocket::ConnectedState)
+        session.socket->sendTextMessage(QString::fromUtf8(encodeMessage(message, session.serializer)));
+}
+
+void RealtimeHub::onTextFrame(Session &session, const QString &text)
+{
+    const DecodeResult decoded = decodeMessage(text.toUtf8(), session.serializer);
+    if (!decoded.message) {
+        // No topic to answer on: the socket is closed with the reason, as a Phoenix server drops it.
+        session.socket->close(QWebSocketProtocol::CloseCodeWrongDatatype, decoded.error.left(120));
+        return;
+    }
+    const PhoenixMessage &message = *decoded.message;
+
+    if (message.topic == QLatin1String("phoenix")) {
+        if (message.event == QLatin1String("heartbeat"))
+            send(session, replyTo(message, "ok"));
+        else
+            send(session, replyTo(message, "error", {{"reason", "unknown event"}}));
+        return;
+    }
+    if (message.event == QLatin1String("phx_join")) {
+        handleJoin(session, message);
+        return;
+    }
+    auto channel = session.channels.find(message.topic);
+    if (channel == session.channels.end()) {
+        send(session, replyTo(message, "error", {{"reason", "unmatched topic"}}));
+        return;
+    }
+    if (message.event == QLatin1String("phx_leave")) {
+        send(session, replyTo(message, "ok"));
+        send(session, {channel->joinRef, std::nullopt, message.topic, "phx_close", {}});
+        session.channels.erase(channel);
+    } else if (message.event == QLatin1String("access_token")) {
+        handleAccessToken(session, *channel, message);
+    } else {
+        send(session, replyTo(message, "error",
+                              {{"reason", QStringLiteral("%1 is not supported").arg(message.event)}}));
+    }
+}
+
+void RealtimeHub::handleJoin(Session &session, const PhoenixMessage &message)
+{
+    auto refuse = [&](const QString &reason) {
+        send(session, replyTo(message, "error", {{"reason", reason}}));
+    };
+
+    if (!message.topic.startsWith(QLatin1String("realtime:")))
+        return refuse("unmatched topic");
+
+    const qint64 now = nowMs();
+    while (!session.recentJoins.empty() && now - session.recentJoins.front() >= 1000)
+        session.recentJoins.pop_front();
+    if (int(session.recentJoins.size()) >= limits.maxJoinsPerSecond)
+        return refuse("Too many joins per second");
+    session.recentJoins.push_back(now);
+
+    // A second join of a topic replaces the first, which is closed.
+    if (auto old = session.channels.find(message.topic); old != session.channels.end()) {
+        send(session, {old->joinRef, std::nullopt, message.topic, "phx_close", {}});
+        session.channels.erase(old);
+    }
+    if (session.channels.size() >= limits.maxChannelsPerSocket)
+        return refuse("Too many channels");
+
+    QJsonObject claims = session.apiKeyClaims;
+    const QJsonValue accessToken = message.payload.value("access_token");
+    if (accessToken.isString()) {
+        const QByteArray token = accessToken.toString().toUtf8();
+        const auto verified = ctx.verifyToken(token);
+        if (!verified) {
+            if (const auto ago = expiredSecondsAgo(token))
+                return refuse(QStringLiteral("Token has expired %1 seconds ago").arg(*ago));
+            return refuse("Invalid token");
+        }
+        claims = *verified;
+    } else if (!accessToken.isUndefined() && !accessToken.isNull()) {
+        return refuse("Invalid token");
+    }
+
+    const QJsonValue bindings = message.payload.value("config").toObject().value("postgres_changes");
+    if (!bindings.isUndefined() && !bindings.isNull() && !bindings.isArray())
+        return refuse("postgres_changes must be a list");
+    QList<Subscription> subscriptions;
+    QJsonArray replied;
+    for (const QJsonValue &binding : bindings.toArray()) {
+        auto parsed = parseSubscription(binding.toObject());
+        if (auto *error = std::get_if<QString>(&parsed))
+            return refuse(*error);
+        Subscription subscription = std::get<Subscription>(std::move(parsed));
+        if (const QString problem = checkSubscription(subscription); !problem.isEmpty())
+            return refuse(problem);
+        subscription.id = nextSubscriptionId++;
+        QJsonObject echo = subscription.echo;
+        echo.insert("id", subscription.id);
+        replied.append(echo);
+        subscriptions.append(std::move(subscription));
+    }
+
+    Channel channel{message.topic, message.joinRef, claims, expiryOf(claims), subscriptions};
+    session.channels.insert(message.topic, std::move(channel));
+    send(session, replyTo(message, "ok", {{"postgres_changes", replied}}));
+    if (!subscriptions.isEmpty()) {
+        send(session, {message.joinRef, std::nullopt, message.topic, "system",
+                       QJsonObject{{"extension", "postgres_changes"},
+                                   {"status", "ok"},
+                                   {"message", "Subscribed to PostgreSQL"},
+                                   {"channel", message.topic.mid(int(qstrlen("realtime:")))}}});
+    }
+}
+
+void RealtimeHub::handleAccessToken(Session &session, Channel &channel, const PhoenixMessage &message)
+{
+    const auto claims = ctx.verifyToken(message.payload.value("access_token").toString().toUtf8());
+    if (!claims) {
+        closeChannel(session, channel.topic, "Received an invalid access token from client");
+        return;
+    }
+    channel.claims = *claims;
+    channel.expiresAt = expiryOf(*claims);
+    if (message.ref)
+        send(session, replyTo(message, "ok"));
+}
+
+void RealtimeHub::closeChannel(Session &session, const QString &topic, const QString &reason)
+{
+    auto channel = session.channels.find(topic);
+    if (channel == session.channels.end())
+        return;
+    const std::optional<QString> joinRef = channel->joinRef;
+    session.channels.erase(channel);
+    send(session, {joinRef, std::nullopt, topic, "system",
+                   QJsonObject{{"extension", "system"},
+                               {"status", "error"},
+                               {"message", reason},
+                               {"channel", topic.mid(int(qstrlen("realtime:")))}}});
+    send(session, {joinRef, std::nullopt, topic, "phx_close", {}});
+}
+
+void RealtimeHub::expireTokens()
+{
+    const qint64 now = nowMs() / 1000;
+    for (auto &session : sessions) {
+        QList<std::pair<QString, qint64>> expired;
+        for (const Channel &channel : std::as_const(session->channels))
+            if (channel.expiresAt > 0 && channel.expiresAt <= now)
+                expired.append({channel.topic, now - channel.expiresAt});
+        for (const auto &[topic, ago] : expired)
+            closeChannel(*session, topic, QStringLiteral("Token has expired %1 seconds ago").arg(ago));
+    }
+}
+
+QJsonArray RealtimeHub::columnsOf(const QString &schema, const QString &table, bool refresh)
+{
+    const QString name = schema + QLatin1Char('.') + table;
+    if (!refresh) {
+        if (auto it = columnCache.constFind(name); it != columnCache.constEnd())
+            return *it;
+    }
+    const DbResult r = Database::forThisThread().exec(
+        "SELECT a.attname, t.typname FROM pg_attribute a JOIN pg_type t ON t.oid = a.atttypid "
+        "WHERE a.attrelid = to_regclass($1) AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum",
+        {qualifiedName(schema, table)});
+    QJsonArray columns;
+    for (int i = 0; i < r.rows(); ++i)
+        columns.append(QJsonObject{{"name", QString::fromUtf8(r.value(i, 0))},
+                                   {"type", QString::fromUtf8(r.value(i, 1))}});
+    columnCache.insert(name, columns);
+    return columns;
+}
+
+QString RealtimeHub::checkSubscription(const Subscription &s)
+{
+    try {
+        Database &db = Database::forThisThread();
+        const DbResult published =
+            s.table.isEmpty()
+                ? db.exec("SELECT 1 FROM pg_publication_tables WHERE pubname = 'supabase_realtime' "
+                          "AND schemaname = $1 LIMIT 1",
+                          {s.schema.toUtf8()})
+                : db.exec("SELECT 1 FROM pg_publication_tables WHERE pubname = 'supabase_realtime' "
+                          "AND schemaname = $1 AND tablename = $2",
+                          {s.schema.toUtf8(), s.table.toUtf8()});
+        if (published.rows() == 0) {
+            return QStringLiteral(
+                       "Unable to subscribe to changes with given parameters. Please check Realtime "
+                       "is enabled for the given connect parameters: [event: %1, schema: %2, "
+                       "table: %3, filters: [%4]]")
+                .arg(s.event, s.schema, s.table.isEmpty() ? QStringLiteral("*") : s.table,
+                     s.filter ? s.filter->column : QString());
+        }
+        if (s.filter) {
+            const QJsonArray columns = columnsOf(s.schema, s.table, true);
+            const bool known = std::any_of(columns.begin(), columns.end(), [&](const QJsonValue &c) {
+                return c.toObject().value("name").toString() == s.filter->column;
+            });
+            if (!known)
+                return QStringLiteral("invalid filter: column \"%1\" does not exist on table %2.%3")
+                    .arg(s.filter->column, s.schema, s.table);
+        }
+    } catch (const DbError &e) {
+        qDebug().noquote() << "Realtime join check failed:" << e.message;
+        return QStringLiteral("Realtime is unavailable: %1").arg(e.message);
+    }
+    return {};
+}
+
+std::optional<QJsonObject> RealtimeHub::readBack(const CapturedChange &change)
+{
+    if (change.key.isEmpty())
+        return std::nullopt;
+    try {
+        const DbResult r = Database::forThisThread().exec(
+            "SELECT to_jsonb(t)::text FROM " + qualifiedName(change.schema, change.table) + " AS t WHERE " +
+                keyCondition(change.schema, change.table, change.key),
+            {QJsonDocument(change.key).toJson(QJsonDocument::Compact)});
+        if (r.rows() == 0)
+            return std::nullopt; // gone again before we looked
+        return QJsonDocument::fromJson(r.value(0, 0)).object();
+    } catch (const DbError &e) {
+        qDebug().noquote() << "Realtime read-back failed:" << e.message;
+        return std::nullopt;
+    }
+}
+
+bool RealtimeHub::visibleTo(const QJsonObject &claims, const CapturedChange &change)
+{
+    if (change.key.isEmpty())
+        return claims.value("role").toString() == QLatin1String("service_role");
+    bool visible = false;
+    try {
+        Database &db = Database::forThisThread();
+        db.transactionAs(claims, [&] {
+            const DbResult r =
+                db.exec("SELECT 1 FROM " + qualifiedName(change.schema, change.table) + " AS t WHERE " +
+                            keyCondition(change.schema, change.table, change.key),
+                        {QJsonDocument(change.key).toJson(QJsonDocument::Compact)});
+            visible = r.rows() > 0;
+        });
+    } catch (const DbError &e) {
+        // No right to read the table at all (42501) is the common case here.
+        visible = false;
+    }
+    return visible;
+}
+
+void RealtimeHub::dispatch(const CapturedChange &captured)
+{
+    auto wanted = [&](const Subscription &s) {
+        return s.wantsTable(captured.schema, captured.table) && s.wantsEvent(captured.type);
+    };
+    const bool anyone = std::any_of(sessions.begin(), sessions.end(), [&](const auto &session) {
+        return std::any_of(session->channels.begin(), session->channels.end(), [&](const Channel &c) {
+            return std::any_of(c.subscriptions.begin(), c.subscriptions.end(), wanted);
+        });
+    });
+    if (!anyone)
+        return;
+
+    CapturedChange change = captured;
+    if (change.oversized && change.type != QLatin1String("DELETE")) {
+        auto row = readBack(change);
+        if (!row)
+            return;
+        change.row = *row;
+    }
+
+    const bool isDelete = change.type == QLatin1String("DELETE");
+    QJsonObject data{{"schema", change.schema},
+                     {"table", change.table},
+                     {"commit_timestamp", change.commitTimestamp},
+                     {"type", change.type},
+                     {"columns", columnsOf(change.schema, change.table)},
+                     {"errors", QJsonValue::Null}};
+    // Deleted rows cannot be checked against row-level security any more: only their key goes out.
+    if (!isDelete)
+        data.insert("record", change.row);
+    if (change.type != QLatin1String("INSERT"))
+        data.insert("old_record", change.oldRecord);
+
+    const qint64 now = nowMs() / 1000;
+    QHash<QString, bool> visibility; // one check per identity and change
+    for (auto &session : sessions) {
+        if (!session->socket)
+            continue;
+        for (const Channel &channel : std::as_const(session->channels)) {
+            if (channel.expiresAt > 0 && channel.expiresAt <= now)
+                continue;
+            QJsonArray ids;
+            for (const Subscription &s : channel.subscriptions)
+                if (wanted(s) && s.matchesRow(change.row))
+                    ids.append(s.id);
+            if (ids.isEmpty())
+                continue;
+            if (!isDelete) {
+                const QString identity = identityOf(channel.claims);
+                auto known = visibility.constFind(identity);
+                if (known == visibility.constEnd())
+                    known = visibility.insert(identity, visibleTo(channel.claims, change));
+                if (!*known)
+                    continue;
+            }
+            send(*session, {channel.joinRef, std::nullopt, channel.topic, "postgres_changes",
+                            QJsonObject{{"ids", ids}, {"data", data}}});
+        }
+    }
+}
+
+} // namespace veloria::server::realtime
