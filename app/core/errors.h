@@ -33,8 +33,8 @@ class BackendError : public VeloriaError
 {
 public:
     BackendError(int status, QString code, QString message, QString details = {}, QString hint = {})
-        : VeloriaError(std::move(message)), status(status), code(std::move(code)), details(std::move(details)),
-          hint(std::move(hint))
+        : VeloriaError(std::move(message)), status(status), code(std::move(code)),
+          details(std::move(details)), hint(std::move(hint))
     {
     }
     int status;

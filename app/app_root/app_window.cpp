@@ -1,0 +1,147 @@
+#include "app_root/app_window.h"
+
+#include "core/navigation/navigator.h"
+#include "core/paths.h"
+#include "core/theme/fonts.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QScreen>
+#include <QSettings>
+#include <QTimer>
+#include <cstdio>
+
+namespace veloria {
+
+void prepareApplication()
+{
+    QCoreApplication::setOrganizationName(QStringLiteral("Veloria"));
+    QCoreApplication::setApplicationName(QStringLiteral("Veloria"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Veloria"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("veloria"));
+}
+
+void setUpApplication(QGuiApplication &app)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    app.setWindowIcon(QIcon(QStringLiteral(":/Veloria/assets/icon/app_icon.png")));
+    Fonts::load();
+    // Our own controls draw themselves; the stock controls they build on take the Material style.
+    QQuickStyle::setStyle(QStringLiteral("Material"));
+}
+
+AppWindow::AppWindow()
+{
+    remembersGeometry_ = true;
+    load(QStringLiteral("qrc:/Veloria/app_root/Main.qml"), {});
+}
+
+AppWindow::AppWindow(const QString &page, const QVariantMap &properties)
+{
+    load(QStringLiteral("qrc:/Veloria/app_root/PageHost.qml"),
+         {{QStringLiteral("page"), Navigator::instance()->pageUrl(page)},
+          {QStringLiteral("pageProperties"), properties}});
+}
+
+AppWindow::~AppWindow()
+{
+    if (window_ && remembersGeometry_)
+        saveGeometry();
+}
+
+void AppWindow::load(const QString &file, const QVariantMap &properties)
+{
+    // The module's qmldir lives at qrc:/Veloria/qmldir; Qt 6.4 does not look in qrc:/ by itself.
+    engine_.addImportPath(QStringLiteral("qrc:/"));
+    engine_.setInitialProperties(properties);
+    engine_.load(QUrl(file));
+    if (engine_.rootObjects().isEmpty())
+        return;
+    window_ = qobject_cast<QQuickWindow *>(engine_.rootObjects().constFirst());
+    if (!window_)
+        return;
+    if (remembersGeometry_) {
+        restoreGeometry();
+        connect(window_, &QQuickWindow::visibleChanged, this, [this] {
+            if (!window_->isVisible())
+                saveGeometry();
+        });
+    }
+    window_->show();
+}
+
+namespace {
+QString geometryFile()
+{
+    return dataDir() + QStringLiteral("/window.ini");
+}
+} // namespace
+
+void AppWindow::restoreGeometry()
+{
+    QSettings settings(geometryFile(), QSettings::IniFormat);
+    const QRect saved = settings.value(QStringLiteral("window/geometry")).toRect();
+    if (!saved.isValid() || saved.width() < 320 || saved.height() < 320)
+        return;
+    // Keep the window where it was only if that place is still on a screen.
+    for (QScreen *screen : QGuiApplication::screens()) {
+        if (screen->availableGeometry().intersects(saved)) {
+            window_->setGeometry(saved);
+            return;
+        }
+    }
+    window_->resize(saved.size());
+}
+
+void AppWindow::saveGeometry() const
+{
+    if (window_->visibility() == QWindow::Maximized || window_->visibility() == QWindow::FullScreen)
+        return;
+    QSettings settings(geometryFile(), QSettings::IniFormat);
+    settings.setValue(QStringLiteral("window/geometry"), window_->geometry());
+}
+
+bool AppWindow::saveScreenshot(const QString &path) const
+{
+    if (!window_)
+        return false;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return window_->grabWindow().save(path);
+}
+
+void installDevelopmentHooks(AppWindow &window)
+{
+    if (!window.window())
+        return;
+    if (qEnvironmentVariableIsSet("VELORIA_EXIT_AFTER_FIRST_FRAME")) {
+        QObject::connect(
+            window.window(), &QQuickWindow::frameSwapped, &window,
+            [] {
+                std::fputs("first frame\n", stdout);
+                std::fflush(stdout);
+                QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+            },
+            Qt::SingleShotConnection);
+    }
+    const QString screenshot = qEnvironmentVariable("VELORIA_SCREENSHOT");
+    if (!screenshot.isEmpty()) {
+        bool ok = false;
+        int delay = qEnvironmentVariableIntValue("VELORIA_SCREENSHOT_DELAY_MS", &ok);
+        if (!ok)
+            delay = 2500;
+        QTimer::singleShot(delay, &window, [&window, screenshot] {
+            if (window.saveScreenshot(screenshot))
+                std::printf("Screenshot saved to %s\n", qPrintable(screenshot));
+            else
+                std::fprintf(stderr, "Could not save a screenshot to %s\n", qPrintable(screenshot));
+            std::fflush(stdout);
+            QCoreApplication::quit();
+        });
+    }
+}
+
+} // namespace veloria

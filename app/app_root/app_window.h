@@ -1,0 +1,51 @@
+#pragma once
+// The one window, shared by main, the UI tests and the start-up benchmark: fonts, style, the QML engine,
+// and a window that remembers its size and position.
+
+#include <QObject>
+#include <QQmlApplicationEngine>
+#include <QString>
+#include <QVariantMap>
+
+class QGuiApplication;
+class QQuickWindow;
+
+namespace veloria {
+
+// Before the QGuiApplication exists: names and attributes.
+void prepareApplication();
+// After it exists: fonts and the controls' style.
+void setUpApplication(QGuiApplication &app);
+
+class AppWindow : public QObject
+{
+    Q_OBJECT
+public:
+    // The whole app (Main.qml).
+    AppWindow();
+    // A single page of the module inside the app's window frame, for tests and screenshots.
+    explicit AppWindow(const QString &page, const QVariantMap &properties = {});
+    ~AppWindow() override;
+
+    QQuickWindow *window() const { return window_; }
+    QQmlApplicationEngine &engine() { return engine_; }
+
+    // Grabs what the window shows (renders a frame first).
+    bool saveScreenshot(const QString &path) const;
+
+private:
+    void load(const QString &file, const QVariantMap &properties);
+    void restoreGeometry();
+    void saveGeometry() const;
+
+    QQmlApplicationEngine engine_;
+    QQuickWindow *window_ = nullptr;
+    bool remembersGeometry_ = false;
+};
+
+// Development hooks read from the environment by main (never configuration):
+//   VELORIA_SCREENSHOT=<file.png>  save what the window shows after VELORIA_SCREENSHOT_DELAY_MS (2500), quit
+//   VELORIA_EXIT_AFTER_FIRST_FRAME=1  print "first frame" when the first frame is on screen, quit
+void installDevelopmentHooks(AppWindow &window);
+
+} // namespace veloria

@@ -1,0 +1,84 @@
+import QtQuick
+import QtQuick.Templates as T
+import Veloria
+
+// What the app's buttons share: a stadium shape, PlusJakarta 14 bold, hover and press washes, focus ring.
+// The kinds set fillColor, textColor and borderColor.
+T.Button {
+    id: control
+    property color fillColor: "transparent"
+    property color textColor: VeloriaTheme.primary
+    property color borderColor: "transparent"
+    property real borderWidth: 0
+    property bool raised: false
+
+    implicitWidth: Math.max(64, implicitContentWidth + leftPadding + rightPadding)
+    implicitHeight: 40
+    leftPadding: icon.source.toString() !== "" ? 16 : 24
+    rightPadding: 24
+    spacing: 8
+    font: VeloriaTheme.labelLarge
+    hoverEnabled: true
+    focusPolicy: Qt.StrongFocus
+    Accessible.name: text
+
+    readonly property color shownText: enabled ? textColor : Qt.rgba(VeloriaTheme.onSurface.r, VeloriaTheme.onSurface.g,
+                                                                    VeloriaTheme.onSurface.b, 0.38)
+
+    contentItem: Row {
+        spacing: control.spacing
+        Image {
+            visible: control.icon.source.toString() !== ""
+            source: control.icon.source
+            sourceSize: Qt.size(18, 18)
+            anchors.verticalCenter: parent.verticalCenter
+        }
+        Text {
+            text: control.text
+            font: control.font
+            color: control.shownText
+            anchors.verticalCenter: parent.verticalCenter
+            elide: Text.ElideRight
+        }
+    }
+
+    background: Item {
+        implicitHeight: 40
+        Rectangle {
+            // A soft shadow under raised buttons.
+            visible: control.raised && control.enabled
+            anchors.fill: parent
+            anchors.topMargin: control.down ? 1 : 2
+            anchors.bottomMargin: control.down ? -1 : -2
+            radius: height / 2
+            color: Qt.rgba(0, 0, 0, VeloriaTheme.isDark ? 0.35 : 0.16)
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: height / 2
+            color: control.enabled ? control.fillColor
+                                   : (control.fillColor.a > 0 ? Qt.rgba(VeloriaTheme.onSurface.r, VeloriaTheme.onSurface.g,
+                                                                       VeloriaTheme.onSurface.b, 0.12)
+                                                              : "transparent")
+            border.width: control.borderWidth
+            border.color: control.enabled ? control.borderColor : Qt.rgba(VeloriaTheme.onSurface.r, VeloriaTheme.onSurface.g,
+                                                                           VeloriaTheme.onSurface.b, 0.12)
+        }
+        Rectangle {
+            // Hover and press wash in the text colour.
+            anchors.fill: parent
+            radius: height / 2
+            color: control.textColor
+            opacity: control.down ? 0.12 : control.hovered ? 0.08 : 0
+        }
+        Rectangle {
+            visible: control.visualFocus
+            anchors.fill: parent
+            anchors.margins: -3
+            radius: height / 2
+            color: "transparent"
+            border.width: 2
+            border.color: VeloriaThemeHelpers.accent
+        }
+    }
+}

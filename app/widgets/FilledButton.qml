@@ -1,0 +1,7 @@
+import QtQuick
+import Veloria
+
+ButtonBase {
+    fillColor: VeloriaTheme.filledButton
+    textColor: VeloriaTheme.onFilledButton
+}

@@ -1,0 +1,8 @@
+import QtQuick
+import Veloria
+
+ButtonBase {
+    textColor: VeloriaTheme.outlinedButtonText
+    borderColor: VeloriaTheme.outlinedButtonBorder
+    borderWidth: 1
+}

@@ -1,0 +1,46 @@
+import QtQuick
+import QtQuick.Templates as T
+import Veloria
+
+// A filled, rounded text input whose label floats above the text once it has focus or content.
+// Enter submits (accepted), as every single-line input does.
+T.TextField {
+    id: field
+    property string label: ""
+    property string hint: ""
+
+    readonly property bool floated: activeFocus || text.length > 0 || preeditText.length > 0
+
+    implicitWidth: 280
+    implicitHeight: 56
+    leftPadding: 16
+    rightPadding: 16
+    topPadding: label.length > 0 ? 24 : 16
+    bottomPadding: label.length > 0 ? 8 : 16
+    verticalAlignment: TextInput.AlignVCenter
+    font: VeloriaTheme.bodyLarge
+    color: VeloriaThemeHelpers.veloriaBodyText
+    selectionColor: VeloriaThemeHelpers.accent
+    selectedTextColor: "#FFFFFF"
+    placeholderText: floated || label.length === 0 ? hint : ""
+    placeholderTextColor: VeloriaThemeHelpers.veloriaMutedText
+    Accessible.name: label.length > 0 ? label : hint
+
+    background: Rectangle {
+        radius: 18
+        color: VeloriaThemeHelpers.inputFill
+        border.width: field.activeFocus ? 1.4 : 1.0
+        border.color: field.activeFocus ? VeloriaThemeHelpers.accent : VeloriaThemeHelpers.veloriaBorder
+
+        Text {
+            id: floating
+            visible: field.label.length > 0
+            x: field.leftPadding
+            y: field.floated ? 7 : (parent.height - height) / 2
+            text: field.label
+            font: VeloriaTheme.font("PlusJakarta", 400, field.floated ? 12 : 16)
+            color: field.activeFocus ? VeloriaThemeHelpers.accent : VeloriaThemeHelpers.veloriaMutedText
+            Behavior on y { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
+        }
+    }
+}
