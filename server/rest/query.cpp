@@ -41,6 +41,14 @@ struct Cursor
     QString text;
     QString what; // "select parameter", "filter", ... for error messages
     qsizetype pos = 0;
+    int depth = 0; // nesting of embeds or logic trees
+
+    // Deeper nesting is refused: the parsers recurse, and the worker threads' stacks are finite.
+    void enter()
+    {
+        if (++depth > 32)
+            fail(QStringLiteral("nesting deeper than 32 levels"));
+    }
 
     bool atEnd() const { return pos >= text.size(); }
     QChar peek(qsizetype ahead = 0) const { return pos + ahead < text.size() ? text[pos + ahead] : QChar(); }
@@ -146,10 +154,12 @@ SelectItem parseSelectItem(Cursor &c)
     if (c.peek() == u'(') {
         ++c.pos;
         item.kind = SelectItem::Embed;
+        c.enter();
         c.skipSpaces();
         if (c.peek() != u')')
             parseSelectList(c, item.children);
         c.expect(u')');
+        --c.depth;
         c.skipSpaces();
     } else if (item.kind == SelectItem::Embed) {
         c.fail(QStringLiteral("expected \"(\" after the embedded resource"));
@@ -290,6 +300,7 @@ Condition parseLogicList(Cursor &c, Condition::Kind kind, bool negated)
     node.kind = kind;
     node.negated = negated;
     c.expect(u'(');
+    c.enter();
     for (;;) {
         node.children.append(parseLogicElement(c));
         c.skipSpaces();
@@ -298,6 +309,7 @@ Condition parseLogicList(Cursor &c, Condition::Kind kind, bool negated)
             continue;
         }
         c.expect(u')');
+        --c.depth;
         return node;
     }
 }

@@ -272,10 +272,11 @@ QStringList SqlBuilder::writtenColumns(const Table &table, const Query &query, c
 namespace {
 
 // Writes only produce rows when the caller wants them back: RETURNING would also demand read access.
-Statement finish(Statement st, const QByteArray &dml, const QByteArray &outputSql, const OutputOptions &out)
+Statement finish(Statement st, const QByteArray &alias, const QByteArray &dml, const QByteArray &outputSql,
+                 const OutputOptions &out)
 {
     if (out.representation) {
-        st.sql = "WITH _src AS (" + dml + " RETURNING *) " + outputSql;
+        st.sql = "WITH _src AS (" + dml + " RETURNING " + alias + ".*) " + outputSql;
     } else {
         st.sql = dml;
         st.returnsRows = false;
@@ -299,7 +300,8 @@ Statement SqlBuilder::insert(const Table &table, const Query &query, const QJson
     const QByteArray columnList = quoted.join(", ");
     const QByteArray rowType = "NULL::" + tableRef(table);
 
-    QByteArray dml = "INSERT INTO " + tableRef(table) + " AS " + newAlias();
+    const QByteArray alias = newAlias();
+    QByteArray dml = "INSERT INTO " + tableRef(table) + " AS " + alias;
     if (cols.isEmpty()) {
         if (rows.size() > 1)
             throw ApiError(400, QStringLiteral("PGRST102"),
@@ -315,16 +317,17 @@ Statement SqlBuilder::insert(const Table &table, const Query &query, const QJson
             dml += " (" + columnList + ") SELECT " + columnList + " FROM json_populate_recordset(" + rowType +
                    ", " + p + "::json)";
         } else {
-            // Keys a row leaves out take the column default, so each row is its own VALUES tuple.
+            // Keys a row leaves out take the column default, so each row is its own VALUES tuple; all of
+            // them read from the one bound array.
+            const QByteArray p = bind(QJsonDocument(rows).toJson(QJsonDocument::Compact));
             QList<QByteArray> tuples;
-            for (const QJsonValue &row : rows) {
-                const QJsonObject obj = row.toObject();
-                const QByteArray p = bind(QJsonDocument(obj).toJson(QJsonDocument::Compact));
+            for (qsizetype i = 0; i < rows.size(); ++i) {
+                const QJsonObject obj = rows[i].toObject();
+                const QByteArray record = "(json_populate_record(" + rowType + ", " + p + "::json -> " +
+                                          QByteArray::number(i) + "))";
                 QList<QByteArray> cells;
                 for (const QString &c : cols)
-                    cells << (obj.contains(c) ? "(json_populate_record(" + rowType + ", " + p + "::json))." +
-                                                    quoteIdent(c)
-                                              : QByteArray("DEFAULT"));
+                    cells << (obj.contains(c) ? record + '.' + quoteIdent(c) : QByteArray("DEFAULT"));
                 tuples << '(' + cells.join(", ") + ')';
             }
             dml += " (" + columnList + ") VALUES " + tuples.join(", ");
@@ -356,7 +359,7 @@ Statement SqlBuilder::insert(const Table &table, const Query &query, const QJson
     Query outQuery = query;
     outQuery.where = Condition{};
     const QByteArray outSql = output(table, "_src", outQuery, out, false, {});
-    return finish(st, dml, outSql, out);
+    return finish(st, alias, dml, outSql, out);
 }
 
 Statement SqlBuilder::update(const Table &table, const Query &query, const QJsonObject &values,
@@ -376,7 +379,7 @@ Statement SqlBuilder::update(const Table &table, const Query &query, const QJson
                            " FROM json_populate_record(NULL::" + tableRef(table) + ", " + p +
                            "::json) AS _v WHERE " + whereClause(table, alias, query);
     const QByteArray outSql = output(table, "_src", query, out, false, {});
-    return finish(st, dml, outSql, out);
+    return finish(st, alias, dml, outSql, out);
 }
 
 Statement SqlBuilder::remove(const Table &table, const Query &query, const OutputOptions &out)
@@ -385,7 +388,7 @@ Statement SqlBuilder::remove(const Table &table, const Query &query, const Outpu
     const QByteArray dml =
         "DELETE FROM " + tableRef(table) + " AS " + alias + " WHERE " + whereClause(table, alias, query);
     const QByteArray outSql = output(table, "_src", query, out, false, {});
-    return finish(st, dml, outSql, out);
+    return finish(st, alias, dml, outSql, out);
 }
 
 } // namespace veloria::server::rest

@@ -110,6 +110,10 @@ private slots:
         QTest::newRow("offset not a number") << QByteArray("offset=x");
         QTest::newRow("embedded filter") << QByteArray("profiles.username=eq.x");
         QTest::newRow("no column") << QByteArray("=eq.1");
+        QTest::newRow("embeds nested too deep")
+            << "select=" + QByteArray("a(").repeated(5000) + QByteArray(")").repeated(5000);
+        QTest::newRow("logic nested too deep")
+            << "or=" + QByteArray("(or").repeated(5000) + "(a.eq.1)" + QByteArray(")").repeated(5000);
     }
     void badInputIsRefused()
     {
