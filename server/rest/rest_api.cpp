@@ -68,7 +68,8 @@ int statusForSqlState(const QString &state, bool anon)
     return byClass.value(state.left(2), 400);
 }
 
-// "Range: 0-9" (items) narrows offset and limit like the query parameters do.
+// "Range: 0-9" (items) and the limit/offset parameters both describe a window of rows; the answer is
+// their intersection.
 void applyRange(const QByteArray &header, Query &q)
 {
     static const QRegularExpression re(QStringLiteral("^\\s*(?:items=)?(\\d+)-(\\d*)\\s*$"));
@@ -76,12 +77,14 @@ void applyRange(const QByteArray &header, Query &q)
     if (!m.hasMatch())
         return;
     const qint64 from = m.captured(1).toLongLong();
-    q.offset += from;
-    if (!m.captured(2).isEmpty()) {
-        const qint64 to = m.captured(2).toLongLong();
-        const qint64 span = to < from ? 0 : to - from + 1;
-        q.limit = q.limit ? std::min(*q.limit, span) : span;
-    }
+    std::optional<qint64> to;
+    if (!m.captured(2).isEmpty())
+        to = m.captured(2).toLongLong();
+    if (q.limit)
+        to = to ? std::min(*to, q.offset + *q.limit - 1) : q.offset + *q.limit - 1;
+    q.offset = std::max(q.offset, from);
+    if (to)
+        q.limit = std::max<qint64>(0, *to - q.offset + 1);
 }
 
 QByteArray contentRange(qint64 offset, qint64 rows, std::optional<qint64> total)
@@ -200,7 +203,7 @@ HttpResponse handle(const HttpRequest &req, const Caller &caller)
     if (isRead) {
         const qint64 n = std::max<qint64>(rows, 0);
         resp.headers.append({"Content-Range", contentRange(query.offset, n, total)});
-        if (total && query.offset > 0 && n == 0 && query.offset >= *total)
+        if (total && query.offset > *total)
             throw ApiError(416, QStringLiteral("PGRST103"), QStringLiteral("Requested range not satisfiable"),
                            QStringLiteral("An offset of %1 was requested, but there are only %2 rows.")
                                .arg(query.offset)

@@ -212,6 +212,27 @@ QByteArray SqlBuilder::orderClause(const Table &table, const QByteArray &alias, 
     return terms.isEmpty() ? QByteArray() : " ORDER BY " + terms.join(", ");
 }
 
+QByteArray SqlBuilder::limitClause(const Query &query)
+{
+    QByteArray tail;
+    if (query.limit)
+        tail += " LIMIT " + QByteArray::number(*query.limit);
+    if (query.offset > 0)
+        tail += " OFFSET " + QByteArray::number(query.offset);
+    return tail;
+}
+
+QByteArray SqlBuilder::writeFilter(const Table &table, const QByteArray &alias, const Query &query)
+{
+    if (!query.limit && query.offset == 0)
+        return whereClause(table, alias, query);
+    // A limited write touches only the rows of the ordered window, never every match.
+    const QByteArray inner = newAlias();
+    return alias + ".ctid = ANY(ARRAY(SELECT " + inner + ".ctid FROM " + tableRef(table) + " AS " + inner +
+           " WHERE " + whereClause(table, inner, query) + orderClause(table, inner, query) +
+           limitClause(query) + "))";
+}
+
 QByteArray SqlBuilder::output(const Table &table, const QByteArray &source, const Query &query,
                               const OutputOptions &out, bool filtered, const QByteArray &tail)
 {
@@ -234,12 +255,7 @@ QByteArray SqlBuilder::output(const Table &table, const QByteArray &source, cons
 
 Statement SqlBuilder::read(const Table &table, const Query &query, const OutputOptions &out)
 {
-    QByteArray tail;
-    if (query.limit)
-        tail += " LIMIT " + QByteArray::number(*query.limit);
-    if (query.offset > 0)
-        tail += " OFFSET " + QByteArray::number(query.offset);
-    st.sql = output(table, tableRef(table), query, out, true, tail);
+    st.sql = output(table, tableRef(table), query, out, true, limitClause(query));
     return st;
 }
 
@@ -377,7 +393,7 @@ Statement SqlBuilder::update(const Table &table, const Query &query, const QJson
         sets << quoteIdent(c) + " = _v." + quoteIdent(c);
     const QByteArray dml = "UPDATE " + tableRef(table) + " AS " + alias + " SET " + sets.join(", ") +
                            " FROM json_populate_record(NULL::" + tableRef(table) + ", " + p +
-                           "::json) AS _v WHERE " + whereClause(table, alias, query);
+                           "::json) AS _v WHERE " + writeFilter(table, alias, query);
     const QByteArray outSql = output(table, "_src", query, out, false, {});
     return finish(st, alias, dml, outSql, out);
 }
@@ -386,7 +402,7 @@ Statement SqlBuilder::remove(const Table &table, const Query &query, const Outpu
 {
     const QByteArray alias = newAlias();
     const QByteArray dml =
-        "DELETE FROM " + tableRef(table) + " AS " + alias + " WHERE " + whereClause(table, alias, query);
+        "DELETE FROM " + tableRef(table) + " AS " + alias + " WHERE " + writeFilter(table, alias, query);
     const QByteArray outSql = output(table, "_src", query, out, false, {});
     return finish(st, alias, dml, outSql, out);
 }

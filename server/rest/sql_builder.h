@@ -61,6 +61,8 @@ private:
                           QByteArray *innerFilter);
     QByteArray condition(const Table &table, const QByteArray &alias, const Condition &cond);
     QByteArray whereClause(const Table &table, const QByteArray &alias, const Query &query);
+    QByteArray limitClause(const Query &query);
+    QByteArray writeFilter(const Table &table, const QByteArray &alias, const Query &query);
     QByteArray orderClause(const Table &table, const QByteArray &alias, const Query &query);
     // filtered: apply the query's filters and order (reads); writes select from their RETURNING rows as is.
     QByteArray output(const Table &table, const QByteArray &source, const Query &query,

@@ -226,6 +226,12 @@ private slots:
         QCOMPARE(r.header("content-range"), QByteArray("*/*"));
         QCOMPARE(r.body, QByteArray("[]"));
 
+        r = rest("GET", q + "&offset=1", alice.user.accessToken, QByteArray(), {{"Range", "0-1"}});
+        QCOMPARE(column(r, "title"), QStringList{"b read"});
+        QCOMPARE(r.header("content-range"), QByteArray("1-1/*"));
+        r = rest("GET", q + "&offset=4", alice.user.accessToken, QByteArray(), {{"Prefer", "count=exact"}});
+        QCOMPARE(r.status, 206);
+        QCOMPARE(r.header("content-range"), QByteArray("*/4"));
         r = rest("GET", q + "&offset=10", alice.user.accessToken, QByteArray(), {{"Prefer", "count=exact"}});
         QCOMPARE(r.status, 416);
         QCOMPARE(r.object()["code"].toString(), QStringLiteral("PGRST103"));
@@ -323,6 +329,16 @@ private slots:
         QCOMPARE(r.status, 204);
         r = rest("GET", "faith_activity?select=id&id=like." + w + "*", token);
         QCOMPARE(column(r, "id"), QStringList{w + "4"});
+
+        // Limited writes touch only the ordered window.
+        r = rest("POST", "faith_activity", token, QJsonArray{activity(5, 1), activity(6, 1), activity(7, 1)});
+        QCOMPARE(r.status, 201);
+        r = rest("DELETE", "faith_activity?id=like." + w + "*&order=id.desc&limit=1&select=id", token,
+                 QByteArray(), representation);
+        QCOMPARE(column(r, "id"), QStringList{w + "7"});
+        r = rest("PATCH", "faith_activity?id=like." + w + "*&order=id.asc&limit=2&select=id", token,
+                 QJsonObject{{"amount", 3}}, representation);
+        QCOMPARE(column(r, "id"), (QStringList{w + "4", w + "5"}));
 
         // A foreign key that points nowhere is a conflict too.
         r = rest("POST", "comments", token,
