@@ -11,12 +11,13 @@ constexpr qsizetype maxSegmentBytes = 255; // one file or folder name on disk
 
 bool isBucketName(const QByteArray &name)
 {
-    if (name.isEmpty() || name.size() > 100)
+    // Starting with a letter or digit keeps bucket folders apart from the storage folder's own (.incoming).
+    if (name.isEmpty() || name.size() > 100 || !std::isalnum(static_cast<unsigned char>(name.front())))
         return false;
     for (char c : name)
         if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-' || c == '.'))
             return false;
-    return name != "." && name != "..";
+    return true;
 }
 
 bool isSafeSegment(const QByteArray &decoded)

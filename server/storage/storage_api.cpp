@@ -15,7 +15,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
-#include <QSaveFile>
+#include <QTemporaryFile>
+#include <cstdio>
 
 namespace veloria::server {
 
@@ -65,6 +66,11 @@ HttpResponse internalError()
 {
     return storageError(500, "InternalError", "Internal", "Internal server error");
 }
+
+// An object's path runs through a file, or names a folder, of another object.
+struct PathTaken : std::exception
+{
+};
 
 struct Bucket
 {
@@ -195,9 +201,6 @@ HttpResponse upload(const ServerContext &context, const HttpRequest &request, co
     // The path was checked part by part; this is the last word before anything is written.
     if (!QDir::cleanPath(target).startsWith(bucketRoot + '/'))
         return invalidKey(rawPath);
-    if (!QDir().mkpath(QFileInfo(target).path()) || QFileInfo(target).isDir())
-        return storageError(400, "InvalidKey", "InvalidKey", "The object path is taken by a folder or file");
-
     const QJsonObject metadata{
         {"eTag", QStringLiteral("\"%1\"").arg(QString::fromLatin1(
                      QCryptographicHash::hash(upload->data, QCryptographicHash::Md5).toHex()))},
@@ -209,16 +212,18 @@ HttpResponse upload(const ServerContext &context, const HttpRequest &request, co
         {"httpStatusCode", 200},
     };
 
-    // The bytes go to a temporary file first and take the object's place only once its row is written;
-    // a refused or failed write leaves the stored object as it was.
-    QSaveFile file(target);
-    if (!file.open(QIODevice::WriteOnly) || file.write(upload->data) != upload->data.size()) {
-        qWarning() << "storage: cannot write" << target << file.errorString();
+    // The bytes go to a temporary file first and take the object's place only once its row is written; a
+    // refused or failed upload leaves nothing behind and the stored object as it was.
+    const QString incoming = context.config().dataDir + "/storage/.incoming";
+    QDir().mkpath(incoming);
+    QTemporaryFile file(incoming + "/upload-XXXXXX");
+    if (!file.open() || file.write(upload->data) != upload->data.size() || !file.flush()) {
+        qWarning() << "storage: cannot write" << file.fileName() << file.errorString();
         return internalError();
     }
 
     const bool existed = QFileInfo::exists(target);
-    bool replacedFile = false;
+    bool placed = false;
     QString id;
     try {
         Database::forThisThread().transactionAs(caller.claims, [&] {
@@ -235,12 +240,18 @@ HttpResponse upload(const ServerContext &context, const HttpRequest &request, co
                       QJsonDocument(metadata).toJson(QJsonDocument::Compact),
                       QJsonDocument(upload->userMetadata).toJson(QJsonDocument::Compact)});
             id = QString::fromLatin1(result.value(0, 0));
-            if (!file.commit())
+            if (!QDir().mkpath(QFileInfo(target).path()) || QFileInfo(target).isDir())
+                throw PathTaken();
+            if (std::rename(QFile::encodeName(file.fileName()).constData(),
+                            QFile::encodeName(target).constData()))
                 throw std::runtime_error("cannot move the uploaded file into place");
-            replacedFile = true;
+            file.setAutoRemove(false);
+            placed = true;
         });
+    } catch (const PathTaken &) {
+        return storageError(400, "InvalidKey", "InvalidKey", "The object path is taken by a folder or file");
     } catch (const DbError &e) {
-        if (replacedFile && !existed)
+        if (placed && !existed)
             QFile::remove(target);
         if (e.sqlState == "23505")
             return storageError(409, "KeyAlreadyExists", "Duplicate", "The resource already exists");
@@ -251,7 +262,7 @@ HttpResponse upload(const ServerContext &context, const HttpRequest &request, co
         qWarning() << "storage: upload failed" << e.sqlState << e.message;
         return internalError();
     } catch (const std::exception &e) {
-        if (replacedFile && !existed)
+        if (placed && !existed)
             QFile::remove(target);
         qWarning() << "storage: upload failed" << e.what();
         return internalError();
