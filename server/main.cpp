@@ -60,8 +60,9 @@ int main(int argc, char *argv[])
     config.redirectAllowList += parser.values(redirectOption);
 
     const QString source = parser.value(sourceOption);
-    const QByteArray connInfo = "host=" + QFile::encodeName(config.dataDir + "/run") +
-                                " dbname=veloria user=postgres application_name=veloria-server";
+    const QByteArray connInfo =
+        "host=" + QFile::encodeName(config.dataDir + "/run") +
+        " dbname=veloria user=postgres application_name=veloria-server options=-cTimeZone=UTC";
     try {
         loadKeys(config);
         Database::setDefaultConnInfo(connInfo);

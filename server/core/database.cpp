@@ -59,6 +59,9 @@ struct Database::Impl
             throw DbError("08006", "could not connect to the database: " + why);
         }
         PQsetClientEncoding(conn, "UTF8");
+        // NOTICEs (idempotent schema statements that skip) are not worth a log line.
+        PQsetNoticeProcessor(
+            conn, [](void *, const char *) {}, nullptr);
     }
 };
 

@@ -7,7 +7,7 @@
 #include <QJsonDocument>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QRandomGenerator>
+#include <QProcess>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
@@ -38,8 +38,26 @@ StackInfo readStack()
 HttpResult request(const QByteArray &method, const QString &path, const Headers &headers,
                    const QByteArray &body, bool followRedirects)
 {
+    return requestAt(readStack().url, method, path, headers, body, followRedirects);
+}
+
+QByteArray psql(const QString &sql)
+{
+    QProcess p;
+    p.start("psql", {"-X", "-q", "-tA", "-v", "ON_ERROR_STOP=1", "-h", readStack().dataDir + "/run", "-U",
+                     "postgres", "-d", "veloria", "-c", sql});
+    p.waitForFinished(30000);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        QTest::qFail(qPrintable("psql failed: " + QString::fromUtf8(p.readAllStandardError())), __FILE__,
+                     __LINE__);
+    return p.readAllStandardOutput().trimmed();
+}
+
+HttpResult requestAt(const QString &baseUrl, const QByteArray &method, const QString &path,
+                     const Headers &headers, const QByteArray &body, bool followRedirects)
+{
     thread_local QNetworkAccessManager manager;
-    QNetworkRequest req(QUrl(readStack().url + path));
+    QNetworkRequest req(QUrl(baseUrl + path));
     req.setAttribute(QNetworkRequest::RedirectPolicyAttribute, followRedirects
                                                                    ? QNetworkRequest::NoLessSafeRedirectPolicy
                                                                    : QNetworkRequest::ManualRedirectPolicy);

@@ -41,6 +41,13 @@ struct HttpResult
 HttpResult request(const QByteArray &method, const QString &path, const Headers &headers = {},
                    const QByteArray &body = {}, bool followRedirects = false);
 
+// The same against another server (e.g. a second veloria-server a test starts itself).
+HttpResult requestAt(const QString &baseUrl, const QByteArray &method, const QString &path,
+                     const Headers &headers = {}, const QByteArray &body = {}, bool followRedirects = false);
+
+// Runs SQL as the superuser in the stack's database (psql -tA) and returns its output, trimmed.
+QByteArray psql(const QString &sql);
+
 // apikey = the anon key; Authorization: Bearer <token>, or the anon key when token is empty.
 Headers apiHeaders(const QByteArray &token = {});
 // The same plus Content-Type: application/json.
