@@ -44,23 +44,19 @@ QString verifyLink(const ServerConfig &config, const QByteArray &token, const QS
                      {{"token", QString::fromLatin1(token)}, {"type", type}, {"redirect_to", redirectTo}});
 }
 
-HttpResponse signup(const ServerContext &context, const HttpRequest &request)
+HttpResponse signup(const ServerContext &context, const HttpRequest &request, const QJsonObject &body)
 {
-    HttpResponse failure;
-    const auto body = jsonBody(request, &failure);
-    if (!body)
-        return failure;
-    const QString email = normalizedEmail(body->value("email").toString());
-    const QString password = body->value("password").toString();
+    const QString email = normalizedEmail(body.value("email").toString());
+    const QString password = body.value("password").toString();
     if (email.isEmpty())
         return error(request, 400, "validation_failed", "To signup, please provide your email");
-    if (!looksLikeEmail(email))
-        return error(request, 400, "validation_failed", "Unable to validate email address: invalid format");
+    if (auto refused = invalidEmail(request, email))
+        return *refused;
     if (password.isEmpty())
         return error(request, 422, "validation_failed", "Signup requires a valid password");
     if (auto weak = checkPassword(request, password))
         return *weak;
-    const QJsonValue data = body->value("data");
+    const QJsonValue data = body.value("data");
     if (!data.isUndefined() && !data.isNull() && !data.isObject())
         return error(request, 400, "validation_failed", "data must be an object");
 
@@ -114,17 +110,13 @@ HttpResponse passwordGrant(const ServerContext &context, const HttpRequest &requ
         200, startSession(db, context.config(), QString::fromLatin1(user.value(0, 0)), "password"));
 }
 
-HttpResponse token(const ServerContext &context, const HttpRequest &request)
+HttpResponse token(const ServerContext &context, const HttpRequest &request, const QJsonObject &body)
 {
-    HttpResponse failure;
-    const auto body = jsonBody(request, &failure);
-    if (!body)
-        return failure;
     const QString grant = queryValue(request, "grant_type");
     if (grant == "password")
-        return passwordGrant(context, request, *body);
+        return passwordGrant(context, request, body);
     if (grant == "refresh_token") {
-        const QByteArray refresh = body->value("refresh_token").toString().toUtf8();
+        const QByteArray refresh = body.value("refresh_token").toString().toUtf8();
         if (refresh.isEmpty())
             return error(request, 400, "validation_failed", "refresh_token is required", "invalid_request");
         const RefreshOutcome outcome = refreshSession(Database::forThisThread(), context.config(), refresh);
@@ -133,7 +125,7 @@ HttpResponse token(const ServerContext &context, const HttpRequest &request)
         return HttpResponse::json(200, outcome.session);
     }
     if (grant == "pkce")
-        return exchangeAuthCode(context, request, *body);
+        return exchangeAuthCode(context, request, body);
     return error(request, 400, "unsupported_grant_type", "unsupported_grant_type", "unsupported_grant_type");
 }
 
@@ -194,26 +186,24 @@ HttpResponse getUser(const ServerContext &context, const HttpRequest &request)
     return HttpResponse::json(200, user);
 }
 
-HttpResponse updateUser(const ServerContext &context, const HttpRequest &request)
+HttpResponse updateUser(const ServerContext &context, const HttpRequest &request, const QJsonObject &body)
 {
     HttpResponse failure;
     const auto caller = signedInCaller(context, request, &failure);
     if (!caller)
         return failure;
-    const auto body = jsonBody(request, &failure);
-    if (!body)
-        return failure;
-    const QJsonValue data = body->value("data");
+    const QJsonValue data = body.value("data");
     if (!data.isUndefined() && !data.isNull() && !data.isObject())
         return error(request, 400, "validation_failed", "data must be an object");
-    const QJsonValue password = body->value("password");
+    const QJsonValue password = body.value("password");
     if (!password.isUndefined() && !password.isNull())
         if (auto weak = checkPassword(request, password.toString()))
             return *weak;
-    const QJsonValue emailValue = body->value("email");
+    const QJsonValue emailValue = body.value("email");
     const QString email = normalizedEmail(emailValue.toString());
-    if (!emailValue.isUndefined() && !emailValue.isNull() && !looksLikeEmail(email))
-        return error(request, 400, "validation_failed", "Unable to validate email address: invalid format");
+    if (!emailValue.isUndefined() && !emailValue.isNull())
+        if (auto refused = invalidEmail(request, email))
+            return *refused;
 
     Database &db = Database::forThisThread();
     const QByteArray id = caller->userId.toUtf8();
@@ -268,15 +258,11 @@ HttpResponse logout(const ServerContext &context, const HttpRequest &request)
     return r;
 }
 
-HttpResponse recover(const ServerContext &context, const HttpRequest &request)
+HttpResponse recover(const ServerContext &context, const HttpRequest &request, const QJsonObject &body)
 {
-    HttpResponse failure;
-    const auto body = jsonBody(request, &failure);
-    if (!body)
-        return failure;
-    const QString email = normalizedEmail(body->value("email").toString());
-    if (!looksLikeEmail(email))
-        return error(request, 400, "validation_failed", "Unable to validate email address: invalid format");
+    const QString email = normalizedEmail(body.value("email").toString());
+    if (auto refused = invalidEmail(request, email))
+        return *refused;
     const ServerConfig &config = context.config();
     const QByteArray token = randomToken();
     const DbResult user = Database::forThisThread().exec(
@@ -345,21 +331,17 @@ HttpResponse verifyByLink(const ServerContext &context, const HttpRequest &reque
                                   {"type", type}}));
 }
 
-HttpResponse verifyByBody(const ServerContext &context, const HttpRequest &request)
+HttpResponse verifyByBody(const ServerContext &context, const HttpRequest &request, const QJsonObject &body)
 {
-    HttpResponse failure;
-    const auto body = jsonBody(request, &failure);
-    if (!body)
-        return failure;
-    const QString type = body->value("type").toString();
+    const QString type = body.value("type").toString();
     if (!knownVerifyType(type))
         return error(request, 400, "validation_failed", "Verify requires a verification type");
     // token_hash is the opaque token of the e-mail link; token with email is the same token typed in.
-    QByteArray token = body->value("token_hash").toString().toUtf8();
+    QByteArray token = body.value("token_hash").toString().toUtf8();
     QString email;
     if (token.isEmpty()) {
-        token = body->value("token").toString().toUtf8();
-        email = normalizedEmail(body->value("email").toString());
+        token = body.value("token").toString().toUtf8();
+        email = normalizedEmail(body.value("email").toString());
         if (email.isEmpty())
             return error(request, 400, "validation_failed",
                          "Only an email address or phone number should be provided on verify");
@@ -404,28 +386,36 @@ HttpResponse handle(const ServerContext &context, const HttpRequest &request)
     Caller key;
     if (auto refused = authenticateRequest(context, request, key, false))
         return *refused;
+    using Run = std::function<HttpResponse(const QJsonObject &)>;
     struct Endpoint
     {
         const char *path, *method;
-        std::function<HttpResponse()> run;
+        bool takesJson;
+        Run run;
     };
     const Endpoint endpoints[] = {
-        {"/signup", "POST", [&] { return signup(context, request); }},
-        {"/token", "POST", [&] { return token(context, request); }},
-        {"/user", "GET", [&] { return getUser(context, request); }},
-        {"/user", "PUT", [&] { return updateUser(context, request); }},
-        {"/logout", "POST", [&] { return logout(context, request); }},
-        {"/recover", "POST", [&] { return recover(context, request); }},
-        {"/verify", "POST", [&] { return verifyByBody(context, request); }},
-        {"/settings", "GET", [&] { return settings(context); }},
+        {"/signup", "POST", true, [&](const QJsonObject &body) { return signup(context, request, body); }},
+        {"/token", "POST", true, [&](const QJsonObject &body) { return token(context, request, body); }},
+        {"/user", "GET", false, [&](const QJsonObject &) { return getUser(context, request); }},
+        {"/user", "PUT", true, [&](const QJsonObject &body) { return updateUser(context, request, body); }},
+        {"/logout", "POST", false, [&](const QJsonObject &) { return logout(context, request); }},
+        {"/recover", "POST", true, [&](const QJsonObject &body) { return recover(context, request, body); }},
+        {"/verify", "POST", true,
+         [&](const QJsonObject &body) { return verifyByBody(context, request, body); }},
+        {"/settings", "GET", false, [&](const QJsonObject &) { return settings(context); }},
     };
     bool pathKnown = false;
     for (const Endpoint &e : endpoints) {
         if (path != e.path)
             continue;
         pathKnown = true;
-        if (method == e.method || (method == "HEAD" && qstrcmp(e.method, "GET") == 0))
-            return e.run();
+        if (method != e.method && !(method == "HEAD" && qstrcmp(e.method, "GET") == 0))
+            continue;
+        if (!e.takesJson)
+            return e.run({});
+        HttpResponse failure;
+        const auto body = jsonBody(request, &failure);
+        return body ? e.run(*body) : failure;
     }
     if (pathKnown)
         return error(request, 405, "method_not_allowed", "Method not allowed");

@@ -82,6 +82,13 @@ bool looksLikeEmail(const QString &email)
     return email.size() <= 255 && pattern.match(email).hasMatch();
 }
 
+std::optional<HttpResponse> invalidEmail(const HttpRequest &request, const QString &email)
+{
+    if (looksLikeEmail(email))
+        return std::nullopt;
+    return error(request, 400, "validation_failed", "Unable to validate email address: invalid format");
+}
+
 QString allowedRedirect(const ServerConfig &config, const QString &redirectTo)
 {
     const QUrl wanted(redirectTo, QUrl::StrictMode);

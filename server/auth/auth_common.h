@@ -30,6 +30,8 @@ QByteArray tokenHash(const QByteArray &token);
 
 QString normalizedEmail(const QString &email);
 bool looksLikeEmail(const QString &email);
+// The 400 answer for an address that is not one.
+std::optional<HttpResponse> invalidEmail(const HttpRequest &request, const QString &email);
 
 // redirect_to when it is on the allow-list, else the site URL (as the hosted service falls back).
 QString allowedRedirect(const ServerConfig &config, const QString &redirectTo);
