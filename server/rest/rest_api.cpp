@@ -133,6 +133,14 @@ HttpResponse handle(const HttpRequest &req, const Caller &caller)
             404, QStringLiteral("PGRST205"),
             QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(tableName));
 
+    // Only the public schema is exposed.
+    for (const QByteArray header : {"accept-profile", "content-profile"}) {
+        const QByteArray schema = req.header(header).trimmed();
+        if (!schema.isEmpty() && schema != "public")
+            throw ApiError(406, QStringLiteral("PGRST106"),
+                           QStringLiteral("The schema must be one of the following: public"));
+    }
+
     Query query = parseQuery(req.query);
     const Preferences prefer = parsePrefer(req.header("prefer"));
     const QByteArray accept = req.header("accept");
@@ -243,6 +251,12 @@ void installRestApi(ServerContext &ctx)
                                           QString::fromUtf8(e.what()));
         }
     };
+    // The schema is in place before routes are installed; a failure here is retried on the first request.
+    try {
+        Catalog::refresh();
+    } catch (const std::exception &e) {
+        qWarning("Data API: schema catalog not loaded yet: %s", e.what());
+    }
     // HEAD reaches the GET route.
     for (const QByteArray method : {"GET", "POST", "PATCH", "DELETE"})
         ctx.addRoute(method, "/rest/v1/", handler);
