@@ -102,6 +102,10 @@ const Column &requireColumn(const Table &table, const QString &name)
 
 QByteArray SqlBuilder::bind(const std::optional<QByteArray> &value)
 {
+    // Parameters travel as C strings: a NUL would silently cut the value short.
+    if (value && value->contains('\0'))
+        throw ApiError(400, QStringLiteral("22021"),
+                       QStringLiteral("invalid byte sequence for encoding \"UTF8\": 0x00"));
     st.params.append(value);
     return '$' + QByteArray::number(st.params.size());
 }
