@@ -3,17 +3,13 @@
 // the server pinned to two cores unless --stack names a running one.
 //   bible_bench [--stack DIR] [--clients N] [--seconds S] [--server-cpus 0,1]
 
+#include "bench_stack.h"
 #include "bible/bible_library.h"
 #include "bible/bible_reference.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <algorithm>
@@ -22,7 +18,6 @@
 #include <cstdio>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <sched.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -212,42 +207,10 @@ int main(int argc, char *argv[])
     measure(1, seconds, inProcess).report("library, in process", 1);
     measure(clients, seconds, inProcess).report("library, in process", clients);
 
-    QTemporaryDir scratch;
-    QString dir = parser.value(stackOption);
-    const QString stackScript = QStringLiteral(VELORIA_SOURCE_DIR "/scripts/stack");
-    const bool ownStack = dir.isEmpty();
-    if (ownStack) {
-        dir = scratch.path() + "/stack";
-        // As root the cluster runs as the postgres user, who must be able to enter the folder.
-        QFile::setPermissions(scratch.path(), QFile::permissions(scratch.path()) | QFile::ExeOther);
-        QProcess start;
-        start.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        start.start("taskset",
-                    {"-c", parser.value(cpusOption), stackScript, "start", "--data", dir, "--port", "0"});
-        if (!start.waitForFinished(120000) || start.exitCode() != 0) {
-            std::fprintf(stderr, "bible_bench: the stack did not start\n");
-            return 1;
-        }
-        // The clients take the other cores.
-        cpu_set_t others;
-        CPU_ZERO(&others);
-        const QStringList serverCpus = parser.value(cpusOption).split(',');
-        int count = 0;
-        for (int cpu = 0; cpu < int(std::thread::hardware_concurrency()); ++cpu)
-            if (!serverCpus.contains(QString::number(cpu))) {
-                CPU_SET(cpu, &others);
-                ++count;
-            }
-        if (count)
-            sched_setaffinity(0, sizeof others, &others);
-    }
-
-    QFile clientJson(dir + "/client.json");
-    if (!clientJson.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "bible_bench: no client.json in %s\n", qPrintable(dir));
+    const BenchStack stack(parser.value(stackOption), parser.value(cpusOption));
+    if (!stack.ok())
         return 1;
-    }
-    const QUrl url(QJsonDocument::fromJson(clientJson.readAll()).object().value("url").toString());
+    const QUrl url = stack.serverUrl();
     const quint32 loopback = INADDR_LOOPBACK;
     const quint16 port = quint16(url.port());
 
@@ -270,7 +233,7 @@ int main(int argc, char *argv[])
         cold.seconds = double(wall.nsecsElapsed()) / 1e9;
         std::sort(cold.nanos.begin(), cold.nanos.end());
         std::printf("HTTP on %s, server CPUs %s, %d clients, %.0f s each\n", qPrintable(url.toString()),
-                    ownStack ? qPrintable(parser.value(cpusOption)) : "(not pinned)", clients, seconds);
+                    stack.isOwn() ? qPrintable(parser.value(cpusOption)) : "(not pinned)", clients, seconds);
         cold.report("HTTP, first look-up of each book", 1);
     }
 
@@ -283,8 +246,5 @@ int main(int argc, char *argv[])
             return connections[t]->get(paths[(i + t) % paths.size()]) == 200;
         }).report("HTTP GET /bible/<reference>", threads);
     }
-
-    if (ownStack)
-        QProcess::execute(stackScript, {"stop", "--data", dir});
     return 0;
 }
