@@ -1,5 +1,5 @@
 // Bible look-ups per second: the library itself (in process), then GET /bible/<reference> over loopback from
-// several keep-alive clients, plus the cost of a book's first look-up. Starts its own throwaway stack with
+// several keep-alive clients, and the time to read the whole text once. Starts its own throwaway stack with
 // the server pinned to two cores unless --stack names a running one.
 //   bible_bench [--stack DIR] [--clients N] [--seconds S] [--server-cpus 0,1]
 
@@ -199,8 +199,12 @@ int main(int argc, char *argv[])
     }
     std::printf("Bible look-ups, %lld references from the app in turn\n",
                 static_cast<long long>(appReferences.size()));
-    for (const QString &reference : appReferences) // load their books once
-        library.lookup(reference);
+    // A book is read and cleaned once, on its first look-up (the server reads them all as it starts).
+    QElapsedTimer loading;
+    loading.start();
+    library.loadAll();
+    std::printf("reading and cleaning all %lld books: %.0f ms\n",
+                static_cast<long long>(veloria::server::bibleBooks().size()), loading.nsecsElapsed() / 1e6);
     const auto inProcess = [&](int, qint64 i) {
         return library.lookup(appReferences[i % appReferences.size()]).has_value();
     };
@@ -214,29 +218,8 @@ int main(int argc, char *argv[])
     const quint32 loopback = INADDR_LOOPBACK;
     const quint16 port = quint16(url.port());
 
-    // A book's first look-up reads and cleans the whole book; every later one is served from memory.
-    {
-        QStringList firstVerses;
-        for (const auto &book : veloria::server::bibleBooks())
-            firstVerses.append(QString::fromLatin1(book.name) + " 1:1");
-        KeepAliveClient client(loopback, port);
-        Sample cold;
-        QElapsedTimer wall, timer;
-        wall.start();
-        for (const QByteArray &path : encodedPaths(firstVerses)) {
-            timer.start();
-            if (client.get(path) == 200)
-                cold.nanos.push_back(timer.nsecsElapsed());
-            else
-                ++cold.failures;
-        }
-        cold.seconds = double(wall.nsecsElapsed()) / 1e9;
-        std::sort(cold.nanos.begin(), cold.nanos.end());
-        std::printf("HTTP on %s, server CPUs %s, %d clients, %.0f s each\n", qPrintable(url.toString()),
-                    stack.isOwn() ? qPrintable(parser.value(cpusOption)) : "(not pinned)", clients, seconds);
-        cold.report("HTTP, first look-up of each book", 1);
-    }
-
+    std::printf("HTTP on %s, server CPUs %s, %d clients, %.0f s each\n", qPrintable(url.toString()),
+                stack.isOwn() ? qPrintable(parser.value(cpusOption)) : "(not pinned)", clients, seconds);
     const QList<QByteArray> paths = encodedPaths(appReferences);
     for (int threads : {1, clients}) {
         std::vector<std::unique_ptr<KeepAliveClient>> connections;

@@ -3,6 +3,7 @@
 #include "bible_library.h"
 #include "core/server_context.h"
 
+#include <QDebug>
 #include <QJsonObject>
 
 namespace veloria::server {
@@ -20,6 +21,12 @@ HttpResponse notFound()
 
 void installBibleApi(ServerContext &context)
 {
+    // Half a second of reading at start spares the first look-up of each book that wait.
+    BibleLibrary &library = BibleLibrary::instance();
+    if (library.isAvailable())
+        library.startLoadingAll();
+    else
+        qWarning("bible: the World English Bible module (sword-text-web) is not installed");
     context.addRoute(
         "GET", prefix,
         [](const HttpRequest &request, const Caller &) {

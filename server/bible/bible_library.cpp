@@ -6,7 +6,9 @@
 #include <QJsonArray>
 #include <QList>
 #include <QStringList>
+#include <atomic>
 #include <mutex>
+#include <thread>
 
 #include <swmgr.h>
 #include <swmodule.h>
@@ -28,20 +30,32 @@ struct BookText
 
 struct BibleLibrary::Impl
 {
-    std::mutex mutex; // guards SWORD and the cache
+    std::mutex swordMutex; // SWORD is not thread-safe: one book is read at a time
+    std::mutex cacheMutex; // held only to look at or fill a slot, so cached books never wait for a read
     std::unique_ptr<sword::SWMgr> manager;
     sword::SWModule *module = nullptr;
     QList<std::shared_ptr<const BookText>> books; // by index in bibleBooks(), filled on first use
+    std::thread warmer;
+    std::atomic<bool> stopping{false};
+
+    std::shared_ptr<const BookText> cached(qsizetype index)
+    {
+        std::lock_guard lock(cacheMutex);
+        return books[index];
+    }
 
     std::shared_ptr<const BookText> book(const BibleBook &which)
     {
         const qsizetype index = &which - bibleBooks().constData();
-        std::lock_guard lock(mutex);
-        if (books[index])
-            return books[index];
+        if (auto text = cached(index))
+            return text;
+        std::lock_guard lock(swordMutex);
+        if (auto text = cached(index)) // read by another thread while this one waited
+            return text;
         auto text = std::make_shared<BookText>();
         if (module)
             read(which, *text);
+        std::lock_guard fill(cacheMutex);
         books[index] = text;
         return text;
     }
@@ -86,7 +100,27 @@ BibleLibrary::BibleLibrary(const QString &moduleName) : impl(std::make_unique<Im
     impl->module = impl->manager->getModule(moduleName.toUtf8().constData());
 }
 
-BibleLibrary::~BibleLibrary() = default;
+BibleLibrary::~BibleLibrary()
+{
+    impl->stopping = true;
+    if (impl->warmer.joinable())
+        impl->warmer.join();
+}
+
+void BibleLibrary::loadAll()
+{
+    for (const BibleBook &book : bibleBooks()) {
+        if (impl->stopping)
+            return;
+        impl->book(book);
+    }
+}
+
+void BibleLibrary::startLoadingAll()
+{
+    if (!impl->warmer.joinable() && impl->module)
+        impl->warmer = std::thread([this] { loadAll(); });
+}
 
 bool BibleLibrary::isAvailable() const
 {
