@@ -320,7 +320,7 @@ qint64 parseCount(const QString &what, const QString &text)
     const qint64 n = text.trimmed().toLongLong(&ok);
     if (!ok || n < 0)
         throw parseError(what, text, QStringLiteral("expected a non-negative whole number"));
-    return n;
+    return std::min(n, maxRowCount); // no table is larger; keeps window arithmetic clear of overflow
 }
 
 } // namespace

@@ -66,6 +66,8 @@ struct OrderTerm
     Nulls nulls = Default;
 };
 
+constexpr qint64 maxRowCount = 1'000'000'000'000'000;
+
 struct Query
 {
     QList<SelectItem> select; // empty: not given

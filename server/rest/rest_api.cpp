@@ -9,8 +9,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QUrl>
+
+#include <cctype>
 
 namespace veloria::server {
 
@@ -72,14 +73,23 @@ int statusForSqlState(const QString &state, bool anon)
 // their intersection.
 void applyRange(const QByteArray &header, Query &q)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*(?:items=)?(\\d+)-(\\d*)\\s*$"));
-    const auto m = re.match(QString::fromLatin1(header));
-    if (!m.hasMatch())
+    QByteArray text = header.trimmed();
+    if (text.startsWith("items="))
+        text = text.mid(6);
+    const qsizetype dash = text.indexOf('-');
+    if (dash <= 0)
         return;
-    const qint64 from = m.captured(1).toLongLong();
+    bool ok = false;
+    const qint64 from = std::min(text.left(dash).toLongLong(&ok), maxRowCount);
+    if (!ok || from < 0 || !std::isdigit(uchar(text[0])))
+        return;
     std::optional<qint64> to;
-    if (!m.captured(2).isEmpty())
-        to = m.captured(2).toLongLong();
+    if (dash + 1 < text.size()) {
+        const qint64 end = text.mid(dash + 1).toLongLong(&ok);
+        if (!ok || end < 0 || !std::isdigit(uchar(text[dash + 1])))
+            return;
+        to = std::min(end, maxRowCount);
+    }
     if (q.limit)
         to = to ? std::min(*to, q.offset + *q.limit - 1) : q.offset + *q.limit - 1;
     q.offset = std::max(q.offset, from);
