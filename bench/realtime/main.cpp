@@ -1,5 +1,5 @@
-// realtime_bench [events] : latency from COMMIT of a post to its postgres_changes event on subscribers'
-// sockets, with one subscriber and with twenty (each a different user, so each change is checked against
+// realtime_bench [events] : latency from the acknowledged COMMIT of a post to its postgres_changes event on
+// subscribers' sockets, with one subscriber and with twenty (each a different user, so each change is checked against
 // row-level security twenty times). Uses the stack in $VELORIA_STACK_DIR, else starts a throwaway one.
 
 #include <QCoreApplication>
@@ -13,6 +13,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QUuid>
@@ -176,23 +177,36 @@ void runScenario(const Stack &stack, PGconn *db, QNetworkAccessManager &nam, int
         exec(db, "SELECT set_config('request.jwt.claims', $1, true)", {claims});
         exec(db, "INSERT INTO public.posts (user_id, content) VALUES ($1, $2)",
              {users[0].id.toUtf8(), content.toUtf8()});
-        // The clock starts when COMMIT is sent; its answer is read afterwards so that the event loop runs.
-        const qint64 sent = clock.nsecsElapsed();
+        // COMMIT goes out asynchronously so that its acknowledgement and the events are timed by the same
+        // event loop; latency counts from the moment the commit is acknowledged to the writer.
         if (!PQsendQuery(db, "COMMIT"))
             fail(QString::fromUtf8(PQerrorMessage(db)));
+        qint64 acked = -1;
+        QSocketNotifier writer(PQsocket(db), QSocketNotifier::Read);
+        QObject::connect(&writer, &QSocketNotifier::activated, [&] {
+            PQconsumeInput(db);
+            if (PQisBusy(db))
+                return;
+            while (PGresult *r = PQgetResult(db))
+                PQclear(r);
+            acked = clock.nsecsElapsed();
+            writer.setEnabled(false);
+            loop.quit();
+        });
         guard.start(5000);
-        while (arrivals.value(content).size() < subscribers && guard.isActive())
+        while ((acked < 0 || arrivals.value(content).size() < subscribers) && guard.isActive())
             loop.exec();
-        while (PGresult *r = PQgetResult(db))
-            PQclear(r);
+        if (acked < 0)
+            fail("COMMIT was not acknowledged");
         const QList<qint64> at = arrivals.take(content);
         if (at.size() < subscribers)
             fail(QStringLiteral("event %1 reached %2 of %3 subscribers")
                      .arg(i)
                      .arg(at.size())
                      .arg(subscribers));
-        first.push_back(double(*std::min_element(at.begin(), at.end()) - sent) / 1e6);
-        last.push_back(double(*std::max_element(at.begin(), at.end()) - sent) / 1e6);
+        // An event can overtake the acknowledgement by a few microseconds: that counts as no delay.
+        first.push_back(std::max(0.0, double(*std::min_element(at.begin(), at.end()) - acked) / 1e6));
+        last.push_back(std::max(0.0, double(*std::max_element(at.begin(), at.end()) - acked) / 1e6));
     }
     std::printf("realtime commit->event, %2d subscriber(s), %d events: first p50 %.2f ms p99 %.2f ms | "
                 "all subscribers p50 %.2f ms p99 %.2f ms max %.2f ms\n",

@@ -347,6 +347,9 @@ std::optional<QJsonObject> HttpServer::verifyToken(const QByteArray &token) cons
 
 void HttpServer::upgradeToWebSocket(QTcpSocket *socket)
 {
+    // Socket frames are small and sent one by one: without this, Nagle's algorithm holds one back until
+    // the peer's delayed ACK, up to 40 ms.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     wsServer->handleConnection(socket);
 }
 

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebSocket>
+#include <latch>
 
 namespace veloria::server::realtime {
 
@@ -76,7 +77,14 @@ RealtimeHub::RealtimeHub(ServerContext &ctx, QByteArray listenConnInfo, Limits l
     : QObject(parent), ctx(ctx), limits(limits),
       listener(new ChangeListener(std::move(listenConnInfo), this)), expiryTimer(new QTimer(this))
 {
-    connect(listener, &ChangeListener::changeCaptured, this, &RealtimeHub::dispatch);
+    // Nothing may escape into the event loop: a failure costs one change, never the server.
+    connect(listener, &ChangeListener::changeCaptured, this, [this](const CapturedChange &change) {
+        try {
+            dispatch(change);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "Realtime change not delivered:" << e.what();
+        }
+    });
     connect(expiryTimer, &QTimer::timeout, this, &RealtimeHub::expireTokens);
     expiryTimer->start(1000);
 }
@@ -123,7 +131,13 @@ void RealtimeHub::accept(QWebSocket *socket, const QUrlQuery &query)
             [socket] { socket->close(QWebSocketProtocol::CloseCodeGoingAway, "heartbeat timeout"); });
     connect(socket, &QWebSocket::textMessageReceived, this, [this, s](const QString &text) {
         s->idleTimer->start(limits.idleTimeoutMs);
-        onTextFrame(*s, text);
+        try {
+            onTextFrame(*s, text);
+        } catch (const std::exception &e) {
+            qWarning().noquote() << "Realtime message failed:" << e.what();
+            if (s->socket)
+                s->socket->close(QWebSocketProtocol::CloseCodeBadOperation, "internal error");
+        }
     });
     connect(socket, &QWebSocket::binaryMessageReceived, socket, [socket] {
         socket->close(QWebSocketProtocol::CloseCodeDatatypeNotSupported, "binary frames are not supported");
@@ -320,6 +334,20 @@ QJsonArray RealtimeHub::columnsOf(const QString &schema, const QString &table, b
     return columns;
 }
 
+QJsonArray RealtimeHub::columnsFor(const CapturedChange &change)
+{
+    try {
+        QJsonArray columns = columnsOf(change.schema, change.table);
+        // A column count that differs from the row's means the table changed since it was read.
+        if (columns.size() != change.row.size() && !change.row.isEmpty())
+            columns = columnsOf(change.schema, change.table, true);
+        return columns;
+    } catch (const DbError &e) {
+        qDebug().noquote() << "Realtime column read failed:" << e.message;
+        return {};
+    }
+}
+
 QString RealtimeHub::checkSubscription(const Subscription &s)
 {
     try {
@@ -374,7 +402,7 @@ std::optional<QJsonObject> RealtimeHub::readBack(const CapturedChange &change)
     }
 }
 
-bool RealtimeHub::visibleTo(const QJsonObject &claims, const CapturedChange &change)
+bool RealtimeHub::visibleTo(const QJsonObject &claims, const CapturedChange &change) const
 {
     if (change.key.isEmpty())
         return claims.value("role").toString() == QLatin1String("service_role");
@@ -421,7 +449,7 @@ void RealtimeHub::dispatch(const CapturedChange &captured)
                      {"table", change.table},
                      {"commit_timestamp", change.commitTimestamp},
                      {"type", change.type},
-                     {"columns", columnsOf(change.schema, change.table)},
+                     {"columns", columnsFor(change)},
                      {"errors", QJsonValue::Null}};
     // Deleted rows cannot be checked against row-level security any more: only their key goes out.
     if (!isDelete)
@@ -429,8 +457,17 @@ void RealtimeHub::dispatch(const CapturedChange &captured)
     if (change.type != QLatin1String("INSERT"))
         data.insert("old_record", change.oldRecord);
 
+    struct Target
+    {
+        Session *session;
+        const Channel *channel;
+        QJsonArray ids;
+        qsizetype identity; // index into identities; -1 when no check is needed
+    };
+    QList<Target> targets;
+    QList<QJsonObject> identities; // one row check per identity and change
+    QHash<QString, qsizetype> identityIndex;
     const qint64 now = nowMs() / 1000;
-    QHash<QString, bool> visibility; // one check per identity and change
     for (auto &session : sessions) {
         if (!session->socket)
             continue;
@@ -443,17 +480,39 @@ void RealtimeHub::dispatch(const CapturedChange &captured)
                     ids.append(s.id);
             if (ids.isEmpty())
                 continue;
+            qsizetype identity = -1;
             if (!isDelete) {
-                const QString identity = identityOf(channel.claims);
-                auto known = visibility.constFind(identity);
-                if (known == visibility.constEnd())
-                    known = visibility.insert(identity, visibleTo(channel.claims, change));
-                if (!*known)
-                    continue;
+                const QString key = identityOf(channel.claims);
+                identity = identityIndex.value(key, -1);
+                if (identity < 0) {
+                    identity = identities.size();
+                    identityIndex.insert(key, identity);
+                    identities.append(channel.claims);
+                }
             }
-            send(*session, {channel.joinRef, std::nullopt, channel.topic, "postgres_changes",
-                            QJsonObject{{"ids", ids}, {"data", data}}});
+            targets.append({session.get(), &channel, ids, identity});
         }
+    }
+
+    // Different subscribers are checked side by side, each on its pool thread's own connection.
+    std::vector<char> visible(identities.size(), 0);
+    if (identities.size() == 1) {
+        visible[0] = visibleTo(identities[0], change);
+    } else if (identities.size() > 1) {
+        std::latch done(identities.size());
+        for (qsizetype i = 0; i < identities.size(); ++i)
+            checkPool.start([&, i] {
+                visible[i] = visibleTo(identities[i], change);
+                done.count_down();
+            });
+        done.wait();
+    }
+
+    for (const Target &t : targets) {
+        if (t.identity >= 0 && !visible[t.identity])
+            continue;
+        send(*t.session, {t.channel->joinRef, std::nullopt, t.channel->topic, "postgres_changes",
+                          QJsonObject{{"ids", t.ids}, {"data", data}}});
     }
 }
 

@@ -10,6 +10,7 @@
 #include <QJsonArray>
 #include <QObject>
 #include <QPointer>
+#include <QThreadPool>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -72,8 +73,10 @@ private:
     // Problems with the requested bindings; empty when the table, schema and filter columns exist.
     QString checkSubscription(const Subscription &subscription);
     QJsonArray columnsOf(const QString &schema, const QString &table, bool refresh = false);
+    QJsonArray columnsFor(const CapturedChange &change);
     std::optional<QJsonObject> readBack(const CapturedChange &change);
-    bool visibleTo(const QJsonObject &claims, const CapturedChange &change);
+    // Whether the subscriber with these claims may SELECT the changed row; safe on any thread.
+    bool visibleTo(const QJsonObject &claims, const CapturedChange &change) const;
 
     ServerContext &ctx;
     Limits limits;
@@ -82,6 +85,7 @@ private:
     std::vector<std::unique_ptr<Session>> sessions;
     QHash<QString, QJsonArray> columnCache; // "schema.table" → [{name, type}]
     qint64 nextSubscriptionId = 1;
+    QThreadPool checkPool;
 };
 
 } // namespace veloria::server::realtime
