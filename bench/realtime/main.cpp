@@ -1,6 +1,8 @@
 // realtime_bench [events] : latency from the acknowledged COMMIT of a post to its postgres_changes event on
-// subscribers' sockets, with one subscriber and with twenty (each a different user, so each change is checked against
-// row-level security twenty times). Uses the stack in $VELORIA_STACK_DIR, else starts a throwaway one.
+// subscribers' sockets, with one subscriber and with twenty (each a different user, so each change is checked
+// against row-level security twenty times). Uses the stack in $VELORIA_STACK_DIR, else a throwaway one.
+
+#include "bench_stack.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -12,7 +14,6 @@
 #include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
-#include <QProcess>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <QUrlQuery>
@@ -22,6 +23,7 @@
 #include <cstdio>
 #include <libpq-fe.h>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -29,45 +31,12 @@ struct Stack
 {
     QString dir, url;
     QByteArray anonKey;
-    bool ownStack = false;
 };
 
+// Thrown out to main, so that a throwaway stack is still stopped.
 [[noreturn]] void fail(const QString &why)
 {
-    std::fprintf(stderr, "realtime_bench: %s\n", qPrintable(why));
-    std::exit(1);
-}
-
-bool runStackScript(const QStringList &args)
-{
-    QProcess p;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("VELORIA_SERVER_BIN", VELORIA_SERVER_BIN);
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(VELORIA_SOURCE_DIR "/scripts/stack", args);
-    return p.waitForFinished(180000) && p.exitCode() == 0;
-}
-
-Stack openStack()
-{
-    Stack s;
-    s.dir = qEnvironmentVariable("VELORIA_STACK_DIR");
-    if (s.dir.isEmpty()) {
-        s.dir = QDir::temp().filePath(
-            QStringLiteral("veloria-realtime-bench-%1").arg(QCoreApplication::applicationPid()));
-        QDir().mkpath(s.dir);
-        s.ownStack = true;
-        if (!runStackScript({"start", "--fresh", "--data", s.dir, "--port", "0"}))
-            fail("could not start a stack in " + s.dir);
-    }
-    QFile f(QDir(s.dir).filePath("client.json"));
-    if (!f.open(QIODevice::ReadOnly))
-        fail("no client.json in " + s.dir);
-    const QJsonObject client = QJsonDocument::fromJson(f.readAll()).object();
-    s.url = client.value("url").toString();
-    s.anonKey = client.value("anon_key").toString().toUtf8();
-    return s;
+    throw std::runtime_error(why.toStdString());
 }
 
 struct User
@@ -223,18 +192,24 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const int events = argc > 1 ? std::max(10, atoi(argv[1])) : 500;
-    const Stack stack = openStack();
+    // The server and PostgreSQL get four cores (row checks run side by side), the clients the rest.
+    BenchStack bench(qEnvironmentVariable("VELORIA_STACK_DIR"), "0,1,2,3");
+    if (!bench.ok())
+        return 1;
+    const Stack stack{bench.dataDir(), bench.serverUrl().toString(), bench.anonKey()};
     PGconn *db = PQconnectdb(
         ("host=" + QDir(stack.dir).filePath("run").toUtf8() + " dbname=veloria user=postgres").constData());
-    if (PQstatus(db) != CONNECTION_OK)
-        fail(QString::fromUtf8(PQerrorMessage(db)));
-    QNetworkAccessManager nam;
-    runScenario(stack, db, nam, 1, events);
-    runScenario(stack, db, nam, 20, events);
-    PQfinish(db);
-    if (stack.ownStack) {
-        runStackScript({"stop", "--data", stack.dir});
-        QDir(stack.dir).removeRecursively();
+    try {
+        if (PQstatus(db) != CONNECTION_OK)
+            fail(QString::fromUtf8(PQerrorMessage(db)));
+        QNetworkAccessManager nam;
+        runScenario(stack, db, nam, 1, events);
+        runScenario(stack, db, nam, 20, events);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "realtime_bench: %s\n", e.what());
+        PQfinish(db);
+        return 1;
     }
+    PQfinish(db);
     return 0;
 }
