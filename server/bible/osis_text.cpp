@@ -1,6 +1,8 @@
 #include "osis_text.h"
 
 #include <QStringList>
+#include <algorithm>
+#include <cctype>
 
 namespace veloria::server {
 

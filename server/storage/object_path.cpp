@@ -1,6 +1,7 @@
 #include "object_path.h"
 
 #include <QList>
+#include <cctype>
 
 namespace veloria::server {
 

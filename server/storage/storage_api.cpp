@@ -16,6 +16,7 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QTemporaryFile>
+#include <algorithm>
 #include <cstdio>
 
 namespace veloria::server {
