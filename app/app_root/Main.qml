@@ -18,6 +18,7 @@ ApplicationWindow {
 
     StartupState {
         id: startup
+        objectName: "startupState"
     }
 
     Loader {

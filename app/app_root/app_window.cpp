@@ -1,6 +1,5 @@
 #include "app_root/app_window.h"
 
-#include "core/navigation/navigator.h"
 #include "core/paths.h"
 #include "core/theme/fonts.h"
 
@@ -40,11 +39,10 @@ AppWindow::AppWindow()
     load(QStringLiteral("qrc:/Veloria/app_root/Main.qml"), {});
 }
 
-AppWindow::AppWindow(const QString &page, const QVariantMap &properties)
+AppWindow::AppWindow(const QUrl &page, const QVariantMap &properties)
 {
     load(QStringLiteral("qrc:/Veloria/app_root/PageHost.qml"),
-         {{QStringLiteral("page"), Navigator::instance()->pageUrl(page)},
-          {QStringLiteral("pageProperties"), properties}});
+         {{QStringLiteral("page"), page}, {QStringLiteral("pageProperties"), properties}});
 }
 
 AppWindow::~AppWindow()

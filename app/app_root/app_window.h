@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QQmlApplicationEngine>
 #include <QString>
+#include <QUrl>
 #include <QVariantMap>
 
 class QGuiApplication;
@@ -23,8 +24,9 @@ class AppWindow : public QObject
 public:
     // The whole app (Main.qml).
     AppWindow();
-    // A single page of the module inside the app's window frame, for tests and screenshots.
-    explicit AppWindow(const QString &page, const QVariantMap &properties = {});
+    // A single page (Navigator::pageUrl, or any QML file importing Veloria) inside the app's window frame,
+    // for tests and screenshots.
+    explicit AppWindow(const QUrl &page, const QVariantMap &properties = {});
     ~AppWindow() override;
 
     QQuickWindow *window() const { return window_; }

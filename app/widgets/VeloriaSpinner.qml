@@ -1,16 +1,56 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Controls.Material
-import Veloria
+import QtQuick.Shapes
 
-// A circular progress spinner of the given size and colour.
-BusyIndicator {
-    property color color: VeloriaTheme.primary
+// A circular progress spinner: an arc that turns and breathes, visible from its first frame.
+Item {
+    id: spinner
+    property color color: "#380E0E"
     property real size: 36
+    property real strokeWidth: Math.max(2.5, size / 10)
+    property bool running: visible
 
-    running: visible
-    padding: 0
     implicitWidth: size
     implicitHeight: size
-    Material.accent: color
+    Accessible.role: Accessible.Animation
+    Accessible.name: "Loading"
+
+    Shape {
+        id: arcShape
+        anchors.fill: parent
+        layer.enabled: true
+        layer.samples: 4
+        layer.smooth: true
+
+        property real sweep: 100
+
+        ShapePath {
+            strokeColor: spinner.color
+            strokeWidth: spinner.strokeWidth
+            fillColor: "transparent"
+            capStyle: ShapePath.RoundCap
+            PathAngleArc {
+                centerX: spinner.width / 2
+                centerY: spinner.height / 2
+                radiusX: (spinner.width - spinner.strokeWidth) / 2
+                radiusY: radiusX
+                startAngle: -90
+                sweepAngle: arcShape.sweep
+            }
+        }
+
+        SequentialAnimation on sweep {
+            running: spinner.running
+            loops: Animation.Infinite
+            NumberAnimation { from: 100; to: 280; duration: 700; easing.type: Easing.InOutCubic }
+            NumberAnimation { from: 280; to: 100; duration: 700; easing.type: Easing.InOutCubic }
+        }
+
+        RotationAnimator on rotation {
+            running: spinner.running
+            from: 0
+            to: 360
+            duration: 1100
+            loops: Animation.Infinite
+        }
+    }
 }

@@ -35,7 +35,7 @@ class NavigatorTest : public QObject
 private slots:
     void pushCompletesWithThePoppedResult()
     {
-        Navigator navigator;
+        Navigator navigator(nullptr);
         navigator.replaceAll("BackendReadyPage");
         auto editor = start(navigator, "VeloriaLoadingScreen", {{"message", "Loading comments..."}});
         QCOMPARE(navigator.pages(), QStringList({"BackendReadyPage", "VeloriaLoadingScreen"}));
@@ -53,7 +53,7 @@ private slots:
 
     void replacedPagesCompleteWithoutResult()
     {
-        Navigator navigator;
+        Navigator navigator(nullptr);
         navigator.replaceAll("BackendReadyPage");
         auto first = start(navigator, "VeloriaLoadingScreen");
         auto second = start(navigator, "StartupView");
@@ -73,7 +73,7 @@ private slots:
 
     void lastPageIsNeverPopped()
     {
-        Navigator navigator;
+        Navigator navigator(nullptr);
         navigator.replaceAll("BackendReadyPage");
         QSignalSpy popped(&navigator, &Navigator::popped);
         navigator.pop();
@@ -83,7 +83,7 @@ private slots:
 
     void unknownPageIsRefused()
     {
-        Navigator navigator;
+        Navigator navigator(nullptr);
         QTest::ignoreMessage(QtWarningMsg, "Navigator: no page named NoSuchScreen");
         auto pending = start(navigator, "NoSuchScreen");
         QVERIFY(pending->done);

@@ -23,7 +23,7 @@ int main(int argc, char *argv[])
         QSize size;
     };
     for (const Job &job : {Job{"source/app_icon.svg", "icon/app_icon.png", {512, 512}},
-                           Job{"source/logo.svg", "images/logo.png", {880, 557}}}) {
+                           Job{"source/logo.svg", "images/logo.png", {880, 499}}}) {
         QSvgRenderer renderer(assets + QLatin1Char('/') + QLatin1String(job.svg));
         if (!renderer.isValid())
             return 1;

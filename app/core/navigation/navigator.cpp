@@ -11,7 +11,7 @@ Navigator::~Navigator() = default;
 
 Navigator *Navigator::instance()
 {
-    static Navigator *navigator = new Navigator;
+    static Navigator *navigator = new Navigator(nullptr);
     return navigator;
 }
 

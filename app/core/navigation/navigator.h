@@ -36,7 +36,9 @@ class Navigator : public QObject
     Q_PROPERTY(QString currentPage READ currentPage NOTIFY stackChanged)
 
 public:
-    explicit Navigator(QObject *parent = nullptr);
+    // Tests make their own; the app uses instance(). Not default-constructible, so QML takes the singleton
+    // from create() rather than making a second navigator.
+    explicit Navigator(QObject *parent);
     ~Navigator() override;
 
     // The app's navigator; also the QML singleton.

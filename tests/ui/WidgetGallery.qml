@@ -1,0 +1,44 @@
+import QtQuick
+import QtQuick.Controls
+import Veloria
+
+// Every shared control once, for the screenshots.
+Rectangle {
+    color: VeloriaTheme.background
+
+    Column {
+        anchors.centerIn: parent
+        spacing: 24
+
+        Text {
+            text: "Good evening, Friend"
+            font: VeloriaTheme.headlineLarge
+            color: VeloriaThemeHelpers.veloriaTitleColor
+        }
+
+        Row {
+            spacing: 16
+            FilledButton { objectName: "filled"; text: "Save entry" }
+            RaisedButton { text: "Start Veloria" }
+            OutlinedButton { text: "Word Focus" }
+            TextButton { text: "Begin Word Focus →" }
+            FilledButton { text: "Disabled"; enabled: false }
+        }
+
+        Row {
+            spacing: 16
+            VeloriaTextField { objectName: "emptyField"; width: 300; label: "Email" }
+            VeloriaTextField { width: 300; label: "Display name"; text: "Grace" }
+        }
+
+        VeloriaCard {
+            width: 640
+            Column {
+                spacing: 8
+                Text { text: "A little time set apart."; font: VeloriaTheme.titleMedium; color: VeloriaThemeHelpers.veloriaTitleColor }
+                Text { text: "Pause the noise. Open the Word."; font: VeloriaTheme.bodyMedium; color: VeloriaThemeHelpers.veloriaMutedText }
+                Text { text: "John 3:16 — For God so loved the world"; font: VeloriaTheme.font("Cormorant", 500, 22, true); color: VeloriaThemeHelpers.veloriaBodyText }
+            }
+        }
+    }
+}

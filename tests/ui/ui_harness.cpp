@@ -1,0 +1,151 @@
+#include "ui_harness.h"
+
+#include "core/build_settings.h"
+#include "core/paths.h"
+#include "core/theme/veloria_theme.h"
+
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QtQml/qqmlextensionplugin.h>
+
+Q_IMPORT_QML_PLUGIN(VeloriaPlugin)
+
+namespace veloria::ui {
+
+namespace {
+
+QStringList trapped;
+QtMessageHandler previous = nullptr;
+
+void record(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
+        trapped.append(text);
+    if (previous)
+        previous(type, context, text);
+}
+
+} // namespace
+
+void trapMessages()
+{
+    previous = qInstallMessageHandler(record);
+}
+
+QStringList takeMessages()
+{
+    return std::exchange(trapped, {});
+}
+
+namespace {
+// Through the visual tree: items a Loader or StackView made are not QObject children of the window.
+QQuickItem *findIn(QQuickItem *item, const QString &objectName)
+{
+    if (item->objectName() == objectName)
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = findIn(child, objectName))
+            return found;
+    return nullptr;
+}
+} // namespace
+
+QQuickItem *findItem(QQuickWindow *window, const QString &objectName)
+{
+    return window ? findIn(window->contentItem(), objectName) : nullptr;
+}
+
+bool isShown(const QQuickItem *item)
+{
+    for (; item; item = item->parentItem())
+        if (!item->isVisible() || item->opacity() <= 0)
+            return false;
+    return true;
+}
+
+void click(QQuickWindow *window, QQuickItem *item)
+{
+    // Delivered straight to the window, without spinning the event loop, so a test sees the state the click
+    // left before anything else has run.
+    const QPointF centre = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    const QPointF global = window->mapToGlobal(centre);
+    QMouseEvent press(QEvent::MouseButtonPress, centre, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, centre, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &release);
+}
+
+QImage grab(QQuickWindow *window)
+{
+    return window->grabWindow();
+}
+
+QImage screenshot(QQuickWindow *window, const QString &name)
+{
+    const QImage image = grab(window);
+    const QString dir = QStringLiteral(VELORIA_SCREENSHOT_DIR);
+    QDir().mkpath(dir);
+    const QString path = dir + QLatin1Char('/') + name + QStringLiteral(".png");
+    if (!image.save(path))
+        qWarning("Could not save %s", qPrintable(path));
+    return image;
+}
+
+int colorDistance(const QColor &a, const QColor &b)
+{
+    return std::max(
+        {std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}
+
+void setSystemDark(bool dark)
+{
+    QPalette palette = QGuiApplication::palette();
+    palette.setColor(QPalette::Window, dark ? QColor(0x23, 0x23, 0x23) : QColor(0xEF, 0xEF, 0xEF));
+    palette.setColor(QPalette::WindowText, dark ? Qt::white : Qt::black);
+    QGuiApplication::setPalette(palette);
+    QCoreApplication::processEvents();
+}
+
+void writeClientFile(const QByteArray &json)
+{
+    const QString path = localStackClientFile();
+    if (json.isEmpty()) {
+        QFile::remove(path);
+        return;
+    }
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(json);
+}
+
+int run(int argc, char *argv[], const std::function<int(int, char **)> &exec)
+{
+    // A data folder of this test's own, fresh each run; with the stack fixture, its client.json inside.
+    const QString name = QFileInfo(QString::fromLocal8Bit(argv[0])).fileName();
+    const QString xdg = QStringLiteral(VELORIA_UI_DATA_DIR) + QLatin1Char('/') + name;
+    QDir(xdg).removeRecursively();
+    QDir().mkpath(xdg + QStringLiteral("/runtime"));
+    QFile::setPermissions(xdg + QStringLiteral("/runtime"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    qputenv("XDG_DATA_HOME", xdg.toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", (xdg + QStringLiteral("/runtime")).toLocal8Bit());
+    const QString stack = qEnvironmentVariable("VELORIA_STACK_DIR");
+    if (!stack.isEmpty()) {
+        QFile client(stack + QStringLiteral("/client.json"));
+        if (client.open(QIODevice::ReadOnly))
+            writeClientFile(client.readAll());
+    }
+
+    prepareApplication();
+    QGuiApplication app(argc, argv);
+    setUpApplication(app);
+    return exec(argc, argv);
+}
+
+} // namespace veloria::ui

@@ -1,0 +1,56 @@
+#pragma once
+// The UI test harness: runs Qt Test cases against the real app (AppWindow) on the display
+// scripts/with-display provides, fails a case on any warning or error message (QML or C++), and saves
+// screenshots to build/screenshots/ for a person to look at.
+
+#include "app_root/app_window.h"
+
+#include <QColor>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QStringList>
+#include <QtTest>
+
+namespace veloria::ui {
+
+// Call in initTestCase(): from then on every warning or error is recorded.
+void trapMessages();
+// Call in cleanup(): fails the case when any warning or error was recorded since the last call.
+#define VELORIA_NO_MESSAGES()                                                                                \
+    do {                                                                                                     \
+        const QStringList messages = veloria::ui::takeMessages();                                            \
+        QVERIFY2(messages.isEmpty(), qPrintable("warnings or errors:\n" + messages.join('\n')));             \
+    } while (false)
+QStringList takeMessages();
+
+// The item with this objectName anywhere in the window, or null.
+QQuickItem *findItem(QQuickWindow *window, const QString &objectName);
+// Visible on screen: itself and every ancestor visible with some opacity.
+bool isShown(const QQuickItem *item);
+// A mouse click (press and release) at the item's centre.
+void click(QQuickWindow *window, QQuickItem *item);
+// Renders the window now.
+QImage grab(QQuickWindow *window);
+// Saves the window as build/screenshots/<name>.png; returns the image.
+QImage screenshot(QQuickWindow *window, const QString &name);
+// Channel-wise distance of two colours.
+int colorDistance(const QColor &a, const QColor &b);
+// The desktop's appearance as the platform palette tells it.
+void setSystemDark(bool dark);
+// Writes the local stack's client.json into the test's data folder (or removes it with an empty object).
+void writeClientFile(const QByteArray &json);
+
+// Sets up the process (its own data folder, the stack's client.json when VELORIA_STACK_DIR is set), creates
+// the application as main does and runs the test object.
+int run(int argc, char *argv[], const std::function<int(int, char **)> &exec);
+
+} // namespace veloria::ui
+
+#define VELORIA_UI_TEST_MAIN(TestClass)                                                                      \
+    int main(int argc, char *argv[])                                                                         \
+    {                                                                                                        \
+        return veloria::ui::run(argc, argv, [](int argc, char **argv) {                                      \
+            TestClass test;                                                                                  \
+            return QTest::qExec(&test, argc, argv);                                                          \
+        });                                                                                                  \
+    }
