@@ -379,6 +379,14 @@ private slots:
         r = rest("GET", "tasks?select=title&order=title", alice.user.accessToken);
         QCOMPARE(column(r, "title"), (QStringList{"a pray", "b read", "c walk, then rest", "d write"}));
 
+        // Embedded rows pass the same policies: Bob sees Alice's public post but not her private one.
+        r = rest("POST", "posts", alice.user.accessToken,
+                 QJsonObject{{"content", "alice only"}, {"visibility", "private"}});
+        QCOMPARE(r.status, 201);
+        r = rest("GET", "profiles?select=posts!posts_user_id_fkey(content)&id=eq." + alice.user.id,
+                 bob.user.accessToken);
+        QCOMPARE(r.array().at(0)["posts"].toArray(), (QJsonArray{QJsonObject{{"content", "alice says hi"}}}));
+
         // Writing as someone else is refused: 403 signed in, 401 anonymous.
         r = rest("POST", "tasks", bob.user.accessToken,
                  QJsonObject{{"user_id", alice.user.id}, {"title", "x"}, {"task_date", "2031-01-01"}});
