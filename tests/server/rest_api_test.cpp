@@ -340,12 +340,13 @@ private slots:
                  QJsonObject{{"amount", 3}}, representation);
         QCOMPARE(column(r, "id"), (QStringList{w + "4", w + "5"}));
 
-        // A foreign key that points nowhere is a conflict too.
-        r = rest("POST", "comments", token,
+        // A foreign key that points nowhere is a conflict too (as the service role, past the policies).
+        r = rest("POST", "comments", readStack().serviceKey,
                  QJsonObject{{"post_id", "00000000-0000-0000-0000-000000000000"},
                              {"content", "x"},
                              {"user_id", alice.user.id}});
-        QVERIFY2(r.status == 409 || r.status == 403, qPrintable(describe(r)));
+        QCOMPARE(r.status, 409);
+        QCOMPARE(r.object()["code"].toString(), QStringLiteral("23503"));
     }
 
     void halfWrittenBulkRollsBack()
