@@ -7,7 +7,6 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QMessageAuthenticationCode>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -21,35 +20,6 @@ namespace {
 QByteArray json(const QJsonObject &o)
 {
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
-}
-
-QByteArray b64(const QByteArray &bytes)
-{
-    return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-}
-
-// Builds tokens independently of the server, so a fault in its signer cannot hide one in its checks.
-QByteArray makeToken(const QJsonObject &header, const QJsonObject &claims, const QByteArray &secret)
-{
-    const QByteArray input = b64(json(header)) + '.' + b64(json(claims));
-    const auto algorithm =
-        header.value("alg") == QJsonValue("HS512") ? QCryptographicHash::Sha512 : QCryptographicHash::Sha256;
-    return input + '.' + b64(QMessageAuthenticationCode::hash(input, secret, algorithm));
-}
-
-QByteArray stackSecret()
-{
-    QFile f(QDir(readStack().dataDir).filePath("jwt_secret"));
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.readAll().trimmed();
-}
-
-QJsonObject payload(const QByteArray &token)
-{
-    return QJsonDocument::fromJson(
-               QByteArray::fromBase64(token.split('.').value(1), QByteArray::Base64UrlEncoding))
-        .object();
 }
 
 HttpResult post(const QString &path, const QJsonObject &body, const QByteArray &token = {})
@@ -115,7 +85,7 @@ private slots:
         const TestUser user =
             signUpUser(email.toUpper(), "pass word 1", {{"name", "Ruth"}, {"journey_pending", true}});
         QCOMPARE(user.email, email.toUpper());
-        const QJsonObject claims = payload(user.accessToken);
+        const QJsonObject claims = tokenClaims(user.accessToken);
         QCOMPARE(claims.value("sub").toString(), user.id);
         QCOMPARE(claims.value("role").toString(), "authenticated");
         QCOMPARE(claims.value("aud").toString(), "authenticated");
@@ -212,8 +182,8 @@ private slots:
         QCOMPARE(first.status, 200);
         const QByteArray next = first.object().value("refresh_token").toString().toLatin1();
         QVERIFY(next != user.refreshToken);
-        QCOMPARE(payload(first.object().value("access_token").toString().toLatin1()).value("session_id"),
-                 payload(user.accessToken).value("session_id"));
+        QCOMPARE(tokenClaims(first.object().value("access_token").toString().toLatin1()).value("session_id"),
+                 tokenClaims(user.accessToken).value("session_id"));
 
         // Shown again at once (two refreshes racing), the spent token still works ...
         QCOMPARE(refresh(user.refreshToken).status, 200);
@@ -253,7 +223,7 @@ private slots:
         // A refreshed access token carries the new metadata.
         const QByteArray access =
             refresh(user.refreshToken).object().value("access_token").toString().toLatin1();
-        QCOMPARE(payload(access).value("user_metadata").toObject(), expected);
+        QCOMPARE(tokenClaims(access).value("user_metadata").toObject(), expected);
 
         QCOMPARE(request("PUT", "/auth/v1/user", jsonHeaders(user.accessToken),
                          json({{"password", "new password"}}))
@@ -278,7 +248,7 @@ private slots:
         QTest::addColumn<QString>("code");
         const QByteArray secret = stackSecret();
         const TestUser user = signUpUser(randomEmail());
-        QJsonObject claims = payload(user.accessToken);
+        QJsonObject claims = tokenClaims(user.accessToken);
         const QJsonObject hs256{{"alg", "HS256"}, {"typ", "JWT"}};
         auto with = [&](const char *key, const QJsonValue &value) {
             QJsonObject c = claims;
@@ -288,8 +258,8 @@ private slots:
         QTest::newRow("no header") << QByteArray() << 401 << "no_authorization";
         QTest::newRow("not bearer") << QByteArray("Basic abc") << 401 << "no_authorization";
         QTest::newRow("garbage") << QByteArray("Bearer not.a.token") << 403 << "bad_jwt";
-        QTest::newRow("alg none") << "Bearer " + b64(json({{"alg", "none"}, {"typ", "JWT"}})) + '.' +
-                                         b64(json(claims)) + '.'
+        QTest::newRow("alg none") << "Bearer " + base64Url(json({{"alg", "none"}, {"typ", "JWT"}})) + '.' +
+                                         base64Url(json(claims)) + '.'
                                   << 403 << "bad_jwt";
         QTest::newRow("HS512 with the right secret")
             << "Bearer " + makeToken({{"alg", "HS512"}, {"typ", "JWT"}}, claims, secret) << 403 << "bad_jwt";
@@ -297,7 +267,7 @@ private slots:
             << "Bearer " + makeToken(hs256, claims, "guessed secret") << 403 << "bad_jwt";
         QTest::newRow("tampered claims")
             << "Bearer " + user.accessToken.split('.')[0] + '.' +
-                   b64(json(with("sub", QUuid::createUuid().toString(QUuid::WithoutBraces)))) + '.' +
+                   base64Url(json(with("sub", QUuid::createUuid().toString(QUuid::WithoutBraces)))) + '.' +
                    user.accessToken.split('.')[2]
             << 403 << "bad_jwt";
         QTest::newRow("expired") << "Bearer " +
@@ -335,7 +305,7 @@ private slots:
     void apiKeyIsRequired()
     {
         const QByteArray forged =
-            makeToken({{"alg", "HS256"}, {"typ", "JWT"}}, payload(readStack().anonKey), "guessed secret");
+            makeToken({{"alg", "HS256"}, {"typ", "JWT"}}, tokenClaims(readStack().anonKey), "guessed secret");
         for (const Headers &headers :
              {Headers{}, Headers{{"apikey", forged}}, Headers{{"apikey", "nonsense"}}}) {
             const HttpResult r = request("POST", "/auth/v1/signup", headers,
@@ -482,8 +452,10 @@ private slots:
 
     void googleSignInWithPkce()
     {
-        const QByteArray verifier = b64(QUuid::createUuid().toRfc4122() + QUuid::createUuid().toRfc4122());
-        const QByteArray challenge = b64(QCryptographicHash::hash(verifier, QCryptographicHash::Sha256));
+        const QByteArray verifier =
+            base64Url(QUuid::createUuid().toRfc4122() + QUuid::createUuid().toRfc4122());
+        const QByteArray challenge =
+            base64Url(QCryptographicHash::hash(verifier, QCryptographicHash::Sha256));
         const QString email = randomEmail();
         auto authorize = [&](const QString &redirectTo) {
             const HttpResult page = request(

@@ -4,8 +4,10 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
+#include <QUuid>
 
 using namespace veloria::test;
 
@@ -81,6 +83,68 @@ private slots:
         QVERIFY2(QJsonDocument::fromJson(body).isObject(), body.constData());
         // The server is still there afterwards.
         QCOMPARE(request("GET", "/no/such/place").status, 404);
+    }
+
+    // Routes that need the API key (the data API here) check the key and then the bearer token.
+    void keyAndTokenChecks_data()
+    {
+        QTest::addColumn<QByteArray>("apikey");
+        QTest::addColumn<QByteArray>("authorization");
+        QTest::addColumn<int>("status");
+        const StackInfo s = readStack();
+        const QByteArray secret = stackSecret();
+        const QJsonObject hs256{{"alg", "HS256"}, {"typ", "JWT"}};
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        const QJsonObject user{{"sub", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                               {"role", "authenticated"},
+                               {"aud", "authenticated"},
+                               {"exp", now + 600}};
+        auto with = [&](const char *key, const QJsonValue &value) {
+            QJsonObject c = user;
+            c.insert(key, value);
+            return c;
+        };
+        auto bearer = [](const QByteArray &token) { return "Bearer " + token; };
+        QTest::newRow("anon key alone") << s.anonKey << QByteArray() << 200;
+        QTest::newRow("valid user token") << s.anonKey << bearer(makeToken(hs256, user, secret)) << 200;
+        QTest::newRow("audience in a list")
+            << s.anonKey << bearer(makeToken(hs256, with("aud", QJsonArray{"x", "authenticated"}), secret))
+            << 200;
+        QTest::newRow("no key") << QByteArray() << QByteArray() << 401;
+        QTest::newRow("forged key") << makeToken(hs256, tokenClaims(s.anonKey), "guess") << QByteArray()
+                                    << 401;
+        QTest::newRow("user token as key") << makeToken(hs256, user, secret) << QByteArray() << 401;
+        QTest::newRow("alg none") << s.anonKey
+                                  << bearer(base64Url(R"({"alg":"none","typ":"JWT"})") + '.' +
+                                            base64Url(QJsonDocument(user).toJson()) + '.')
+                                  << 401;
+        QTest::newRow("HS512") << s.anonKey << bearer(makeToken({{"alg", "HS512"}}, user, secret)) << 401;
+        QTest::newRow("wrong secret") << s.anonKey << bearer(makeToken(hs256, user, "guess")) << 401;
+        QTest::newRow("expired") << s.anonKey << bearer(makeToken(hs256, with("exp", now - 1), secret))
+                                 << 401;
+        QTest::newRow("expiry as text")
+            << s.anonKey << bearer(makeToken(hs256, with("exp", "9999999999"), secret)) << 401;
+        QTest::newRow("wrong audience")
+            << s.anonKey << bearer(makeToken(hs256, with("aud", "other"), secret)) << 401;
+        QTest::newRow("superuser role")
+            << s.anonKey << bearer(makeToken(hs256, with("role", "postgres"), secret)) << 401;
+        QTest::newRow("not bearer") << s.anonKey << QByteArray("Basic dXNlcjpwYXNz") << 401;
+        QTest::newRow("two dots only") << s.anonKey << QByteArray("Bearer ..") << 401;
+    }
+    void keyAndTokenChecks()
+    {
+        QFETCH(QByteArray, apikey);
+        QFETCH(QByteArray, authorization);
+        QFETCH(int, status);
+        Headers headers;
+        if (!apikey.isEmpty())
+            headers.emplace_back("apikey", apikey);
+        if (!authorization.isEmpty())
+            headers.emplace_back("Authorization", authorization);
+        const HttpResult r = request("GET", "/rest/v1/profiles?select=id&limit=1", headers);
+        QCOMPARE(r.status, status);
+        if (status == 401)
+            QVERIFY2(!r.object().value("message").toString().isEmpty(), r.body.constData());
     }
 
     void keepAliveServesRequestsInOrder()

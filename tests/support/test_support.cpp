@@ -1,10 +1,12 @@
 #include "test_support.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
+#include <QMessageAuthenticationCode>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -117,6 +119,35 @@ QByteArray rawExchange(const QByteArray &bytes, int timeoutMs)
     }
     received += socket.readAll();
     return received;
+}
+
+QByteArray base64Url(const QByteArray &bytes)
+{
+    return bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
+QByteArray makeToken(const QJsonObject &header, const QJsonObject &claims, const QByteArray &secret)
+{
+    const QByteArray input = base64Url(QJsonDocument(header).toJson(QJsonDocument::Compact)) + '.' +
+                             base64Url(QJsonDocument(claims).toJson(QJsonDocument::Compact));
+    const auto algorithm =
+        header.value("alg") == QJsonValue("HS512") ? QCryptographicHash::Sha512 : QCryptographicHash::Sha256;
+    return input + '.' + base64Url(QMessageAuthenticationCode::hash(input, secret, algorithm));
+}
+
+QJsonObject tokenClaims(const QByteArray &token)
+{
+    return QJsonDocument::fromJson(
+               QByteArray::fromBase64(token.split('.').value(1), QByteArray::Base64UrlEncoding))
+        .object();
+}
+
+QByteArray stackSecret()
+{
+    QFile f(QDir(readStack().dataDir).filePath("jwt_secret"));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.readAll().trimmed();
 }
 
 QString randomEmail()

@@ -59,6 +59,13 @@ QByteArray rawExchange(const QByteArray &bytes, int timeoutMs = 5000);
 
 QString randomEmail();
 
+// Tokens built independently of the server, so a fault in its signer cannot hide one in its checks.
+// HS256 unless the header names HS512; the signature is what the header's alg would give.
+QByteArray makeToken(const QJsonObject &header, const QJsonObject &claims, const QByteArray &secret);
+QByteArray base64Url(const QByteArray &bytes);
+QJsonObject tokenClaims(const QByteArray &token); // the payload, unverified
+QByteArray stackSecret();                         // the test stack's signing secret
+
 struct TestUser
 {
     QString id;
