@@ -246,6 +246,9 @@ void RealtimeHub::handleJoin(Session &session, const PhoenixMessage &message)
     const QJsonValue bindings = message.payload.value("config").toObject().value("postgres_changes");
     if (!bindings.isUndefined() && !bindings.isNull() && !bindings.isArray())
         return refuse("postgres_changes must be a list");
+    if (bindings.toArray().size() > limits.maxBindingsPerChannel)
+        return refuse(QStringLiteral("Too many postgres_changes bindings (at most %1)")
+                          .arg(limits.maxBindingsPerChannel));
     QList<Subscription> subscriptions;
     QJsonArray replied;
     for (const QJsonValue &binding : bindings.toArray()) {

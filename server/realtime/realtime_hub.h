@@ -29,6 +29,7 @@ struct Limits
 {
     int maxChannelsPerSocket = 100;
     int maxJoinsPerSecond = 100;
+    int maxBindingsPerChannel = 100; // each is checked against the catalog on join
     qint64 maxFrameBytes = 1024 * 1024;
     int idleTimeoutMs = 60'000; // no frame, not even a heartbeat, for this long closes the socket
 };

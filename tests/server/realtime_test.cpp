@@ -398,22 +398,28 @@ private slots:
 
     void badJoinsGetErrorReplies_data()
     {
-        QTest::addColumn<QJsonObject>("binding");
+        QTest::addColumn<QJsonArray>("bindings");
         QTest::addColumn<int>("tokenKind"); // 0 the user's, 1 forged, 2 expired
         QTest::addColumn<QString>("reason");
-        QTest::newRow("unknown table") << binding("*", "no_such_table") << 0 << "Unable to subscribe";
+        QTest::newRow("unknown table")
+            << QJsonArray{binding("*", "no_such_table")} << 0 << "Unable to subscribe";
         QTest::newRow("table outside the publication")
-            << binding("*", "journals") << 0 << "Unable to subscribe";
+            << QJsonArray{binding("*", "journals")} << 0 << "Unable to subscribe";
         QTest::newRow("unknown filter column")
-            << binding("*", "comments", "nope=eq.1") << 0 << "column \"nope\" does not exist";
-        QTest::newRow("other operator") << binding("*", "comments", "post_id=gt.1") << 0 << "only the eq";
-        QTest::newRow("bad event") << binding("TRUNCATE", "comments") << 0 << "event must be";
-        QTest::newRow("forged token") << binding("*", "posts") << 1 << "Invalid token";
-        QTest::newRow("expired token") << binding("*", "posts") << 2 << "Token has expired";
+            << QJsonArray{binding("*", "comments", "nope=eq.1")} << 0 << "column \"nope\" does not exist";
+        QTest::newRow("other operator")
+            << QJsonArray{binding("*", "comments", "post_id=gt.1")} << 0 << "only the eq";
+        QTest::newRow("bad event") << QJsonArray{binding("TRUNCATE", "comments")} << 0 << "event must be";
+        QJsonArray flood;
+        for (int i = 0; i < 101; ++i)
+            flood.append(binding("*", "posts"));
+        QTest::newRow("too many bindings") << flood << 0 << "Too many postgres_changes bindings";
+        QTest::newRow("forged token") << QJsonArray{binding("*", "posts")} << 1 << "Invalid token";
+        QTest::newRow("expired token") << QJsonArray{binding("*", "posts")} << 2 << "Token has expired";
     }
     void badJoinsGetErrorReplies()
     {
-        QFETCH(QJsonObject, binding);
+        QFETCH(QJsonArray, bindings);
         QFETCH(int, tokenKind);
         QFETCH(QString, reason);
         const TestUser user = signUpUser(randomEmail());
@@ -424,7 +430,7 @@ private slots:
             token = mintToken(user.id, QDateTime::currentSecsSinceEpoch() - 30);
         Client c;
         QVERIFY(c.open());
-        const QJsonObject reply = c.join("bad", {binding}, token);
+        const QJsonObject reply = c.join("bad", bindings, token);
         QCOMPARE(reply.value("status"), "error");
         QVERIFY2(reasonOf(reply).contains(reason), qPrintable(reasonOf(reply)));
         // The socket stays usable.
