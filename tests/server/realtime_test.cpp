@@ -4,11 +4,8 @@
 #include "test_support.h"
 
 #include <QDateTime>
-#include <QDir>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QMessageAuthenticationCode>
 #include <QTest>
 #include <QUrlQuery>
 #include <QUuid>
@@ -166,22 +163,10 @@ TestUser communityUser()
 // A token signed with the stack's own secret, for expiry cases the auth service never issues.
 QByteArray mintToken(const QString &userId, qint64 expiresAt)
 {
-    QFile file(QDir(readStack().dataDir).filePath("jwt_secret"));
-    if (!file.open(QIODevice::ReadOnly))
-        qFatal("cannot read the stack's signing secret");
-    const QByteArray secret = file.readAll().trimmed();
-    auto b64 = [](const QByteArray &b) {
-        return b.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
-    };
-    const QByteArray head = b64(R"({"alg":"HS256","typ":"JWT"})");
-    const QByteArray body =
-        b64(QJsonDocument(
-                QJsonObject{
-                    {"sub", userId}, {"role", "authenticated"}, {"aud", "authenticated"}, {"exp", expiresAt}})
-                .toJson(QJsonDocument::Compact));
-    const QByteArray signature =
-        QMessageAuthenticationCode::hash(head + '.' + body, secret, QCryptographicHash::Sha256);
-    return head + '.' + body + '.' + b64(signature);
+    return makeToken(
+        QJsonObject{{"alg", "HS256"}, {"typ", "JWT"}},
+        QJsonObject{{"sub", userId}, {"role", "authenticated"}, {"aud", "authenticated"}, {"exp", expiresAt}},
+        stackSecret());
 }
 
 // Every change committed before this call has been sent out once the marker post arrives on the
