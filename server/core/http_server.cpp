@@ -108,6 +108,11 @@ public:
     {
         connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::process);
         connect(socket, &QTcpSocket::disconnected, this, &HttpConnection::closed);
+        // Some failures (a reset, say) end the connection without `disconnected`.
+        connect(socket, &QTcpSocket::errorOccurred, this, [this] {
+            if (this->socket->state() != QAbstractSocket::ConnectedState)
+                closed();
+        });
     }
 
     void writeResponse(HttpResponse response, bool closeAfter);
@@ -124,6 +129,7 @@ private:
     void process();
     void closed()
     {
+        gone = true;
         server->connections.remove(id);
         socket->deleteLater();
         deleteLater();
@@ -411,6 +417,9 @@ void HttpServer::dispatch(quint64 connectionId, HttpRequest request)
         } catch (const std::exception &e) {
             qWarning("Handler failed on %s %s: %s", request.method.constData(), request.path.constData(),
                      e.what());
+            response = errorResponse(500, "Internal server error");
+        } catch (...) {
+            qWarning("Handler failed on %s %s", request.method.constData(), request.path.constData());
             response = errorResponse(500, "Internal server error");
         }
         QMetaObject::invokeMethod(
