@@ -3,23 +3,19 @@
 // unless --stack names a running one.
 //   rest_bench [--stack DIR] [--clients N] [--seconds S] [--server-cpus 0,1]
 
+#include "bench_stack.h"
+
 #include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QTcpSocket>
-#include <QTemporaryDir>
-#include <QUrl>
 #include <QUuid>
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
-#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -91,15 +87,6 @@ struct Figures
     std::vector<qint64> latenciesNs;
 };
 
-void pinToCpus(const QList<int> &cpus)
-{
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    for (int c : cpus)
-        CPU_SET(c, &set);
-    sched_setaffinity(0, sizeof(set), &set);
-}
-
 template <typename Step> Figures run(const Endpoint &ep, int clients, double seconds, Step step)
 {
     std::atomic<bool> stop{false};
@@ -167,39 +154,10 @@ int main(int argc, char *argv[])
     const int clients = std::max(1, parser.value(clientsOpt).toInt());
     const double seconds = std::max(0.5, parser.value(secondsOpt).toDouble());
 
-    QTemporaryDir tmp;
-    QString dir = parser.value(stackOpt);
-    const QString stackScript = QStringLiteral(VELORIA_SOURCE_DIR "/scripts/stack");
-    const bool own = dir.isEmpty();
-    if (own) {
-        dir = tmp.path() + "/stack";
-        // As root the cluster runs as the postgres user, which must be able to reach the folder.
-        QFile::setPermissions(tmp.path(), QFile::permissions(tmp.path()) | QFile::ExeOther);
-        QProcess p;
-        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p.start("taskset", {"-c", parser.value(cpusOpt), stackScript, "start", "--data", dir, "--port", "0"});
-        if (!p.waitForFinished(120000) || p.exitCode() != 0) {
-            std::fprintf(stderr, "rest_bench: the stack did not start\n");
-            return 1;
-        }
-        // Clients run on the other cores, so they do not steal the server's time.
-        QList<int> others;
-        for (int c = 0; c < int(std::thread::hardware_concurrency()); ++c)
-            if (!parser.value(cpusOpt).split(',').contains(QString::number(c)))
-                others << c;
-        if (!others.isEmpty())
-            pinToCpus(others);
-    }
-    const auto stopStack = [&] {
-        if (own)
-            QProcess::execute(stackScript, {"stop", "--data", dir});
-    };
-
-    QFile f(dir + "/client.json");
-    f.open(QIODevice::ReadOnly);
-    const QJsonObject client = QJsonDocument::fromJson(f.readAll()).object();
-    const QUrl url(client["url"].toString());
-    const Endpoint ep{url.host(), quint16(url.port()), client["anon_key"].toString().toLatin1()};
+    BenchStack stack(parser.value(stackOpt), parser.value(cpusOpt));
+    if (!stack.ok())
+        return 1;
+    const Endpoint ep{stack.serverUrl().host(), quint16(stack.serverUrl().port()), stack.anonKey()};
 
     // One signed-in user with a screenful of tasks.
     Connection setup(ep);
@@ -210,7 +168,6 @@ int main(int argc, char *argv[])
     if (setup.exchange("POST", "/auth/v1/signup", ep.anonKey,
                        QJsonDocument(signup).toJson(QJsonDocument::Compact), &answer) != 200) {
         std::fprintf(stderr, "rest_bench: sign-up failed: %s\n", answer.constData());
-        stopStack();
         return 1;
     }
     const QByteArray token = QJsonDocument::fromJson(answer).object()["access_token"].toString().toLatin1();
@@ -222,8 +179,8 @@ int main(int argc, char *argv[])
     setup.exchange("POST", "/rest/v1/tasks", token, seed);
 
     std::printf("data API on %s, server CPUs %s, %d clients, %.0f s each\n",
-                qPrintable(client["url"].toString()),
-                own ? qPrintable(parser.value(cpusOpt)) : "(not pinned)", clients, seconds);
+                qPrintable(stack.serverUrl().toString()),
+                stack.isOwn() ? qPrintable(parser.value(cpusOpt)) : "(not pinned)", clients, seconds);
     const QByteArray selectPath =
         "/rest/v1/tasks?select=id,title,task_date,is_done,priority&order=created_at.desc&limit=20";
     print("select 20 rows (signed in)", clients, run(ep, clients, seconds, [&](Connection &c, int, qint64) {
@@ -233,6 +190,5 @@ int main(int argc, char *argv[])
     print("insert one row", clients, run(ep, clients, seconds, [&](Connection &c, int, qint64) {
               return c.exchange("POST", "/rest/v1/tasks", token, body, nullptr, "Prefer: return=minimal\r\n");
           }));
-    stopStack();
     return 0;
 }
