@@ -144,8 +144,10 @@ void RealtimeHub::accept(QWebSocket *socket, const QUrlQuery &query)
     });
     // Removal waits for the event loop, so a socket that drops while a change is being sent out does not
     // pull its session from under the loop.
-    connect(socket, &QWebSocket::disconnected, this,
-            [this, s] { QTimer::singleShot(0, this, [this, s] { removeSession(s); }); });
+    connect(
+        socket, &QWebSocket::disconnected, this,
+        [this, s] { QTimer::singleShot(0, this, [this, s] { removeSession(s); }); },
+        Qt::SingleShotConnection);
 }
 
 void RealtimeHub::removeSession(Session *session)
