@@ -359,11 +359,7 @@ Statement SqlBuilder::insert(const Table &table, const Query &query, const QJson
         QList<QByteArray> targetCols;
         for (const QString &c : target)
             targetCols << quoteIdent(requireColumn(table, c).name);
-        if (targetCols.isEmpty() && write.resolution == Resolution::MergeDuplicates)
-            throw ApiError(
-                400, QStringLiteral("42P10"),
-                QStringLiteral("there is no unique or exclusion constraint matching the ON CONFLICT "
-                               "specification"));
+        // Without a key to merge on, PostgreSQL itself refuses the DO UPDATE with a clear error.
         dml += " ON CONFLICT";
         if (!targetCols.isEmpty())
             dml += " (" + targetCols.join(", ") + ')';
