@@ -1,0 +1,212 @@
+#include "backend_client.h"
+
+#include "../errors.h"
+#include "auth_client.h"
+#include "backend_settings.h"
+#include "query_builder.h"
+#include "realtime_client.h"
+#include "storage_client.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkReply>
+#include <QStandardPaths>
+#include <qcoro/qcoronetworkreply.h>
+
+using namespace Qt::StringLiterals;
+
+namespace veloria {
+
+namespace {
+
+QString defaultLoginRedirect()
+{
+    return QStringLiteral(VELORIA_SETTING_URL_SCHEME) + u"://login-callback"_s;
+}
+
+} // namespace
+
+QString BackendConfig::localStackFile()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+           u"/veloria/stack/client.json"_s;
+}
+
+BackendConfig BackendConfig::fromStackFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        throw NetworkError(u"The local backend is not running (no %1)"_s.arg(path));
+    const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
+    BackendConfig config;
+    config.url = QUrl(json.value(u"url"_s).toString());
+    config.anonKey = json.value(u"anon_key"_s).toString();
+    config.bibleUrl = QUrl(json.value(u"bible_url"_s).toString());
+    config.loginRedirect = defaultLoginRedirect();
+    if (!config.url.isValid() || config.url.scheme().isEmpty() || config.anonKey.isEmpty())
+        throw NetworkError(u"The local backend's settings in %1 are incomplete"_s.arg(path));
+    return config;
+}
+
+BackendConfig BackendConfig::fromBuildSettings()
+{
+    const QString url = QStringLiteral(VELORIA_SETTING_BACKEND_URL);
+    BackendConfig config;
+    if (url == QLatin1String("local")) {
+        config = fromStackFile(localStackFile());
+    } else {
+        config.url = QUrl(url);
+        config.anonKey = QStringLiteral(VELORIA_SETTING_ANON_KEY);
+        config.loginRedirect = defaultLoginRedirect();
+    }
+    if (const QString bible = QStringLiteral(VELORIA_SETTING_BIBLE_URL); !bible.isEmpty())
+        config.bibleUrl = QUrl(bible);
+    return config;
+}
+
+QJsonValue HttpResponse::json() const
+{
+    if (header("content-type").contains("html"))
+        throw NetworkError(u"The backend answered with a web page instead of data (HTTP %1)"_s.arg(status));
+    if (body.trimmed().isEmpty())
+        return QJsonValue::Null;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(body, &error);
+    if (error.error != QJsonParseError::NoError)
+        throw NetworkError(u"The backend answered with something that is not JSON (HTTP %1)"_s.arg(status));
+    if (document.isArray())
+        return document.array();
+    if (document.isObject())
+        return document.object();
+    return QJsonValue::Null;
+}
+
+BackendClient::BackendClient(QObject *parent) : QObject(parent) {}
+
+BackendClient::~BackendClient() = default;
+
+BackendClient &BackendClient::instance()
+{
+    static BackendClient *client = new BackendClient(); // lives as long as the process
+    return *client;
+}
+
+QCoro::Task<void> BackendClient::initialize()
+{
+    co_await initialize(BackendConfig::fromBuildSettings());
+}
+
+QCoro::Task<void> BackendClient::initialize(BackendConfig config)
+{
+    if (config.loginRedirect.isEmpty())
+        config.loginRedirect = defaultLoginRedirect();
+    settings = std::move(config);
+    if (!authClient) {
+        authClient = std::make_unique<AuthClient>(*this);
+        realtimeClient = std::make_unique<RealtimeClient>(*this);
+        storageClient = std::make_unique<StorageClient>(*this);
+    }
+    initialized = true;
+    co_await authClient->restore();
+    emit initializedChanged();
+}
+
+void BackendClient::requireInitialized() const
+{
+    if (!initialized)
+        throw StateError(u"The backend client is not initialised"_s);
+}
+
+AuthClient &BackendClient::auth()
+{
+    requireInitialized();
+    return *authClient;
+}
+
+RealtimeClient &BackendClient::realtime()
+{
+    requireInitialized();
+    return *realtimeClient;
+}
+
+StorageClient &BackendClient::storage()
+{
+    requireInitialized();
+    return *storageClient;
+}
+
+QueryBuilder BackendClient::from(const QString &table)
+{
+    requireInitialized();
+    return QueryBuilder(*this, table);
+}
+
+RealtimeChannel *BackendClient::channel(const QString &name, QObject *owner)
+{
+    return realtime().channel(name, owner);
+}
+
+QUrl BackendClient::endpoint(const QString &path) const
+{
+    QString base = settings.url.toString(QUrl::FullyEncoded);
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return QUrl(base + path, QUrl::StrictMode);
+}
+
+QCoro::Task<HttpResponse> BackendClient::send(QByteArray method, QUrl url, HttpHeaders headers,
+                                              QByteArray body)
+{
+    requireInitialized();
+    auto &auth = *authClient;
+    co_await auth.ensureFreshSession();
+    const auto before = auth.currentSession();
+    HttpResponse response =
+        co_await sendWithToken(method, url, headers, body, before ? before->accessToken : QString());
+    // A token the server no longer takes: refresh once and try again.
+    if (response.status == 401 && before) {
+        const auto after = co_await auth.refreshSession();
+        response = co_await sendWithToken(method, url, headers, body, after.accessToken);
+    }
+    co_return response;
+}
+
+QCoro::Task<HttpResponse> BackendClient::sendWithToken(QByteArray method, QUrl url, HttpHeaders headers,
+                                                       QByteArray body, QString bearer)
+{
+    requireInitialized();
+    QNetworkRequest request(url);
+    request.setRawHeader("apikey", settings.anonKey.toUtf8());
+    request.setRawHeader("Authorization",
+                         "Bearer " + (bearer.isEmpty() ? settings.anonKey : bearer).toUtf8());
+    request.setRawHeader("X-Client-Info", "veloria-desktop");
+    if (!body.isEmpty())
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name, value);
+
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
+        manager.sendCustomRequest(request, method, body), [](QNetworkReply *r) { r->deleteLater(); });
+    const bool finished = co_await qCoro(reply.get()).waitForFinished(settings.requestTimeout);
+    if (!finished) {
+        reply->abort();
+        throw TimeoutError(u"The backend did not answer in time"_s);
+    }
+
+    HttpResponse response;
+    response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (response.status == 0) {
+        if (reply->error() == QNetworkReply::TimeoutError ||
+            reply->error() == QNetworkReply::OperationCanceledError)
+            throw TimeoutError(u"The backend did not answer in time"_s);
+        throw NetworkError(u"The backend cannot be reached: "_s + reply->errorString());
+    }
+    response.body = reply->readAll();
+    for (const auto &[name, value] : reply->rawHeaderPairs())
+        response.headers.insert(name.toLower(), value);
+    co_return response;
+}
+
+} // namespace veloria
