@@ -13,7 +13,7 @@
 #include <QJsonObject>
 #include <QNetworkReply>
 #include <QStandardPaths>
-#include <qcoro/qcoronetworkreply.h>
+#include <qcoro/qcorosignal.h>
 
 using namespace Qt::StringLiterals;
 
@@ -125,6 +125,14 @@ AuthClient &BackendClient::auth()
     return *authClient;
 }
 
+QString BackendClient::currentUserId() const
+{
+    if (!initialized)
+        return {};
+    const auto user = authClient->currentUser();
+    return user ? user->id : QString();
+}
+
 RealtimeClient &BackendClient::realtime()
 {
     requireInitialized();
@@ -189,7 +197,9 @@ QCoro::Task<HttpResponse> BackendClient::sendWithToken(QByteArray method, QUrl u
 
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         manager.sendCustomRequest(request, method, body), [](QNetworkReply *r) { r->deleteLater(); });
-    const bool finished = co_await qCoro(reply.get()).waitForFinished(settings.requestTimeout);
+    const bool finished =
+        reply->isFinished() ||
+        (co_await qCoro(reply.get(), &QNetworkReply::finished, settings.requestTimeout)).has_value();
     if (!finished) {
         reply->abort();
         throw TimeoutError(u"The backend did not answer in time"_s);

@@ -71,6 +71,8 @@ public:
     const BackendConfig &config() const { return settings; }
 
     AuthClient &auth();
+    // The signed-in user's id; empty when signed out or not initialised. Services read it on each call.
+    QString currentUserId() const;
     QueryBuilder from(const QString &table);
     // A realtime channel that lives as long as owner (or until it is unsubscribed).
     RealtimeChannel *channel(const QString &name, QObject *owner);

@@ -1,0 +1,30 @@
+#pragma once
+// The signed-in user's public row in `profiles`.
+
+#include <QJsonObject>
+#include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace veloria {
+
+class ProfileService
+{
+public:
+    static const QString defaultBio;
+
+    // The whole row, or none (also when signed out or on any failure, which is logged).
+    static QCoro::Task<std::optional<QJsonObject>> getProfile();
+    // Whether the row exists with a non-blank username; true on failure so nobody is sent to set one up twice.
+    static QCoro::Task<bool> profileExists();
+    static QCoro::Task<void> createProfile(QString username);
+    // avatarUrl none leaves the stored avatar as it is; an empty bio stores the default one.
+    static QCoro::Task<void> updateProfile(std::optional<QString> avatarUrl, QString bio, QString username);
+
+    // Now as `updated_at` is written: local time, ISO-8601 without a zone, microseconds.
+    static QString timestamp();
+    // Builds the row createProfile and sign-up write.
+    static QJsonObject newProfileRow(const QString &userId, const QString &username);
+};
+
+} // namespace veloria
