@@ -171,8 +171,9 @@ QCoro::Task<HttpResponse> BackendClient::send(QByteArray method, QUrl url, HttpH
     auto &auth = *authClient;
     co_await auth.ensureFreshSession();
     const auto before = auth.currentSession();
-    HttpResponse response =
-        co_await sendWithToken(method, url, headers, body, before ? before->accessToken : QString());
+    // (Kept out of the co_await expression: g++ 12 mishandles conditional temporaries there.)
+    const QString bearer = before ? before->accessToken : QString();
+    HttpResponse response = co_await sendWithToken(method, url, headers, body, bearer);
     // A token the server no longer takes: refresh once and try again.
     if (response.status == 401 && before) {
         const auto after = co_await auth.refreshSession();
