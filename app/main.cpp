@@ -1,4 +1,5 @@
 #include "app_root/app_window.h"
+#include "core/backend/single_instance.h"
 
 #include <QGuiApplication>
 #include <QtQml/qqmlextensionplugin.h>
@@ -9,6 +10,8 @@ int main(int argc, char *argv[])
 {
     veloria::prepareApplication();
     QGuiApplication app(argc, argv);
+    if (veloria::SingleInstance::claim(app.arguments()))
+        return 0; // the running instance took over (e.g. the sign-in callback)
     veloria::setUpApplication(app);
 
     veloria::AppWindow window;

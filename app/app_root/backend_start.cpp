@@ -1,6 +1,6 @@
 #include "app_root/backend_start.h"
 
-#include "core/build_settings.h"
+#include "core/backend/backend_client.h"
 
 #include <qcoro/qcorotimer.h>
 
@@ -13,7 +13,7 @@ QCoro::Task<> startBackend()
     tick.setSingleShot(true);
     tick.start(0);
     co_await tick;
-    backendSettings(); // throws when the local stack's client.json is missing or invalid
+    co_await BackendClient::instance().initialize(); // throws when the backend's settings are unusable
 }
 
 } // namespace veloria

@@ -1,15 +1,18 @@
 #include "client_test_support.h"
 
+#include "test_support.h"
+
 #include <QtTest>
 
 namespace veloria::test {
 
 BackendConfig stackConfig(const QString &secretService)
 {
-    const QString dir = qEnvironmentVariable("VELORIA_STACK_DIR");
-    if (dir.isEmpty())
-        qFatal("VELORIA_STACK_DIR is not set: run this test through ctest");
-    BackendConfig config = BackendConfig::fromStackFile(dir + QStringLiteral("/client.json"));
+    const StackInfo stack = readStack();
+    BackendConfig config;
+    config.url = QUrl(stack.url);
+    config.anonKey = QString::fromLatin1(stack.anonKey);
+    config.bibleUrl = QUrl(stack.bibleUrl);
     config.secretService = secretService.isEmpty() ? uniqueName(QStringLiteral("test-")) : secretService;
     config.requestTimeout = std::chrono::seconds(20);
     return config;

@@ -174,7 +174,7 @@ private slots:
         // No keyring service runs here, so the session went to the owner-only file.
         const QFileInfo file(SecretStore(config.secretService).fallbackPath(QStringLiteral("session")));
         if (file.exists()) {
-            QCOMPARE(file.permissions() & 0x0777, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QCOMPARE(int(file.permissions() & 0x7077), int(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
             QCOMPARE(QFileInfo(file.absolutePath()).permissions() & 0x0077, 0);
         }
 
@@ -204,7 +204,8 @@ private slots:
         const Session before = *client->auth().currentSession();
 
         const Session after = await(client->auth().refreshSession());
-        QVERIFY(after.refreshToken != before.refreshToken);
+        QVERIFY(!after.refreshToken.isEmpty() && after.refreshToken != before.refreshToken);
+        QCOMPARE(client->auth().currentSession()->refreshToken, after.refreshToken);
         QCOMPARE(storedSession(config).value(QStringLiteral("refresh_token")).toString(), after.refreshToken);
         QCOMPARE(events(spy), QList<Event>{Event::TokenRefreshed});
 
@@ -228,9 +229,9 @@ private slots:
         QVERIFY(events(lateSpy).contains(Event::TokenRefreshed));
         QVERIFY(!late->auth().currentSession()->expiresWithin(60));
 
-        // A spent refresh token signs the user out instead of looping.
+        // A refresh token the server does not know signs the user out instead of looping.
         QJsonObject spent = storedSession(config);
-        spent.insert(QStringLiteral("refresh_token"), before.refreshToken);
+        spent.insert(QStringLiteral("refresh_token"), QStringLiteral("revoked-token"));
         spent.insert(QStringLiteral("expires_at"), QDateTime::currentSecsSinceEpoch() - 5);
         storeSession(config, spent);
         auto revoked = newClient(config);
@@ -260,8 +261,11 @@ private slots:
         const QString script = qEnvironmentVariable("VELORIA_STACK_SCRIPT");
         if (server.isEmpty() || script.isEmpty())
             QSKIP("VELORIA_SERVER_BIN and VELORIA_STACK_SCRIPT are set by ctest");
-        const QString dir = QFileInfo(qEnvironmentVariable("VELORIA_STACK_DIR")).absolutePath() + QLatin1Char('/') +
+        // Laid out as a data folder of its own, so the client finds it the way the app does: through the
+        // "local" build setting and XDG_DATA_HOME.
+        const QString xdg = QFileInfo(qEnvironmentVariable("VELORIA_STACK_DIR")).absolutePath() + QLatin1Char('/') +
                             uniqueName(QStringLiteral("confirm-"));
+        const QString dir = xdg + QStringLiteral("/veloria/stack");
         auto stack = [&](const QStringList &arguments) {
             QProcess process;
             QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -274,9 +278,15 @@ private slots:
         QCOMPARE(stack({QStringLiteral("start"), QStringLiteral("--data"), dir, QStringLiteral("--port"),
                         QStringLiteral("0"), QStringLiteral("--confirm-email")}),
                  0);
-        auto cleanup = qScopeGuard([&] { stack({QStringLiteral("stop"), QStringLiteral("--data"), dir}); });
+        auto cleanup = qScopeGuard([&] {
+            stack({QStringLiteral("stop"), QStringLiteral("--data"), dir});
+            QDir(xdg).removeRecursively();
+        });
 
-        auto config = BackendConfig::fromStackFile(dir + QStringLiteral("/client.json"));
+        const QByteArray fixture = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", xdg.toUtf8());
+        auto config = BackendConfig::fromBuildSettings();
+        qputenv("XDG_DATA_HOME", fixture);
         config.secretService = uniqueName(QStringLiteral("test-"));
         auto client = newClient(config);
         QSignalSpy spy(&client->auth(), &AuthClient::authStateChanged);

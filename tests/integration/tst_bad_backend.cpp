@@ -123,11 +123,6 @@ private slots:
         awaitError<NetworkError>(client->auth().signInWithPassword(QStringLiteral("a@b.test"), QStringLiteral("pw")));
         awaitError<NetworkError>(client->from(QStringLiteral("tasks")).select().execute());
     }
-
-    void missingLocalStackFailsInitialisation()
-    {
-        QVERIFY_THROWS_EXCEPTION(NetworkError, BackendConfig::fromStackFile(QStringLiteral("/nonexistent/client.json")));
-    }
 };
 
 QTEST_GUILESS_MAIN(BadBackendTest)

@@ -200,7 +200,8 @@ private slots:
         QCOMPARE(received.last().newRow.value(QStringLiteral("content")).toString(), QStringLiteral("After the storm"));
 
         // A refreshed token is pushed to the joined channel, which keeps delivering.
-        await(client->auth().refreshSession());
+        const Session refreshed = await(client->auth().refreshSession());
+        QCOMPARE(client->auth().currentSession()->refreshToken, refreshed.refreshToken);
         post(QStringLiteral("New token"));
         QTRY_COMPARE_WITH_TIMEOUT(received.size(), 3, 10000);
     }

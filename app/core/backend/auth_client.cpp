@@ -278,7 +278,7 @@ QCoro::Task<Session> AuthClient::refreshSession()
         co_await qCoro(this, &AuthClient::refreshFinished);
         if (!session)
             throw AuthError(u"Auth session missing!"_s);
-        co_return *session;
+        co_return Session(*session); // a copy: QCoro moves from a non-const lvalue it is given
     }
     if (!session)
         throw AuthError(u"Auth session missing!"_s);
@@ -307,7 +307,7 @@ QCoro::Task<Session> AuthClient::refreshSession()
     emit refreshFinished();
     if (failure)
         std::rethrow_exception(failure);
-    co_return *session;
+    co_return Session(*session); // a copy: QCoro moves from a non-const lvalue it is given
 }
 
 QCoro::Task<void> AuthClient::ensureFreshSession()

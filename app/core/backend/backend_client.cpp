@@ -2,7 +2,7 @@
 
 #include "../errors.h"
 #include "auth_client.h"
-#include "backend_settings.h"
+#include "core/build_settings.h"
 #include "query_builder.h"
 #include "realtime_client.h"
 #include "storage_client.h"
@@ -12,7 +12,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
-#include <QStandardPaths>
 #include <qcoro/qcorosignal.h>
 
 using namespace Qt::StringLiterals;
@@ -23,46 +22,19 @@ namespace {
 
 QString defaultLoginRedirect()
 {
-    return QStringLiteral(VELORIA_SETTING_URL_SCHEME) + u"://login-callback"_s;
+    return BuildSettings::urlScheme() + u"://login-callback"_s;
 }
 
 } // namespace
 
-QString BackendConfig::localStackFile()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-           u"/veloria/stack/client.json"_s;
-}
-
-BackendConfig BackendConfig::fromStackFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw NetworkError(u"The local backend is not running (no %1)"_s.arg(path));
-    const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
-    BackendConfig config;
-    config.url = QUrl(json.value(u"url"_s).toString());
-    config.anonKey = json.value(u"anon_key"_s).toString();
-    config.bibleUrl = QUrl(json.value(u"bible_url"_s).toString());
-    config.loginRedirect = defaultLoginRedirect();
-    if (!config.url.isValid() || config.url.scheme().isEmpty() || config.anonKey.isEmpty())
-        throw NetworkError(u"The local backend's settings in %1 are incomplete"_s.arg(path));
-    return config;
-}
-
 BackendConfig BackendConfig::fromBuildSettings()
 {
-    const QString url = QStringLiteral(VELORIA_SETTING_BACKEND_URL);
+    const BackendSettings settings = backendSettings();
     BackendConfig config;
-    if (url == QLatin1String("local")) {
-        config = fromStackFile(localStackFile());
-    } else {
-        config.url = QUrl(url);
-        config.anonKey = QStringLiteral(VELORIA_SETTING_ANON_KEY);
-        config.loginRedirect = defaultLoginRedirect();
-    }
-    if (const QString bible = QStringLiteral(VELORIA_SETTING_BIBLE_URL); !bible.isEmpty())
-        config.bibleUrl = QUrl(bible);
+    config.url = settings.url;
+    config.anonKey = settings.anonKey;
+    config.bibleUrl = settings.bibleUrl;
+    config.loginRedirect = defaultLoginRedirect();
     return config;
 }
 

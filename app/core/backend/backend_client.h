@@ -31,12 +31,9 @@ struct BackendConfig
     // Keyring service (and fallback folder) of the stored session.
     QString secretService = QStringLiteral("veloria");
 
-    // From the build settings; with the backend URL "local", from the local stack's client.json.
+    // From the build settings; with the backend URL "local", from the local stack's client.json. Throws
+    // NetworkError when that is missing or unusable.
     static BackendConfig fromBuildSettings();
-    // Reads a stack's client.json; throws NetworkError when it is missing or unreadable.
-    static BackendConfig fromStackFile(const QString &path);
-    // $XDG_DATA_HOME/veloria/stack/client.json
-    static QString localStackFile();
 };
 
 struct HttpResponse

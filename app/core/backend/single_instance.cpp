@@ -2,9 +2,11 @@
 
 #include "auth_client.h"
 #include "backend_client.h"
-#include "backend_settings.h"
+#include "core/build_settings.h"
+#include "core/paths.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QLocalSocket>
 #include <QPointer>
@@ -21,7 +23,7 @@ namespace {
 
 QString scheme()
 {
-    return QStringLiteral(VELORIA_SETTING_URL_SCHEME);
+    return BuildSettings::urlScheme();
 }
 
 // Callback URLs for the process-wide client; held until it is initialised.
@@ -52,7 +54,9 @@ SingleInstance::~SingleInstance() = default;
 
 QString SingleInstance::defaultServerName()
 {
-    return u"veloria-%1"_s.arg(getuid());
+    // Per user and data folder: a second data folder (as tests use) is a separate Veloria.
+    const QByteArray folder = QCryptographicHash::hash(dataDir().toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
+    return u"veloria-%1-"_s.arg(getuid()) + QString::fromLatin1(folder);
 }
 
 QList<QUrl> SingleInstance::callbackUrls(const QStringList &arguments)

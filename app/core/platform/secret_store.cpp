@@ -1,9 +1,11 @@
 #include "secret_store.h"
 
+#include "core/paths.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
-#include <QStandardPaths>
 #include <qcoro/qcorosignal.h>
 #include <qt6keychain/keychain.h>
 
@@ -42,8 +44,7 @@ SecretStore::SecretStore(QString service) : service(std::move(service)) {}
 
 QString SecretStore::fallbackPath(const QString &key) const
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u"/veloria/secrets/"_s +
-           service + QLatin1Char('/') + key;
+    return dataDir() + u"/secrets/"_s + service + QLatin1Char('/') + key;
 }
 
 QCoro::Task<std::optional<QString>> SecretStore::read(QString key) const

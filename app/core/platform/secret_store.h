@@ -11,7 +11,7 @@ namespace veloria {
 class SecretStore
 {
 public:
-    // service names the keyring entries and the fallback folder (<data>/veloria/secrets/<service>).
+    // service names the keyring entries and the fallback folder (<data folder>/secrets/<service>).
     explicit SecretStore(QString service = QStringLiteral("veloria"));
 
     QCoro::Task<std::optional<QString>> read(QString key) const;
