@@ -10,7 +10,8 @@ namespace veloria {
 
 QCoro::Task<AuthClient::Response> AuthService::login(QString email, QString password)
 {
-    co_return co_await BackendClient::instance().auth().signInWithPassword(email.trimmed(), password.trimmed());
+    co_return co_await BackendClient::instance().auth().signInWithPassword(email.trimmed(),
+                                                                           password.trimmed());
 }
 
 QCoro::Task<AuthClient::Response> AuthService::signup(QString email, QString name, QString password)
@@ -26,7 +27,8 @@ QCoro::Task<AuthClient::Response> AuthService::signup(QString email, QString nam
     auto result = co_await client.auth().signUp(email, password, metadata);
     // Without a session the e-mail still has to be confirmed; the row is written on first sign-in instead.
     if (result.user && result.session)
-        co_await client.from(u"profiles"_s).upsert(ProfileService::newProfileRow(result.user->id, name), u"id"_s);
+        co_await client.from(u"profiles"_s)
+            .upsert(ProfileService::newProfileRow(result.user->id, name), u"id"_s);
     co_return result;
 }
 

@@ -8,7 +8,11 @@
 
 namespace veloria {
 
-enum class AuthMode { login, signup };
+enum class AuthMode
+{
+    login,
+    signup
+};
 
 class AuthService
 {

@@ -20,7 +20,8 @@ QString asText(const QJsonValue &value)
 
 } // namespace
 
-QString ProfileIdentity::displayName(const std::optional<QString> &email, const std::optional<QJsonObject> &metadata,
+QString ProfileIdentity::displayName(const std::optional<QString> &email,
+                                     const std::optional<QJsonObject> &metadata,
                                      const std::optional<QJsonObject> &profile)
 {
     QStringList candidates;

@@ -12,7 +12,8 @@ class ProfileIdentity
 public:
     // First non-blank of: profile username, metadata username, name, full_name, the e-mail's local part;
     // trimmed. "Friend" when none qualifies.
-    static QString displayName(const std::optional<QString> &email, const std::optional<QJsonObject> &metadata,
+    static QString displayName(const std::optional<QString> &email,
+                               const std::optional<QJsonObject> &metadata,
                                const std::optional<QJsonObject> &profile);
 };
 

@@ -71,7 +71,8 @@ QCoro::Task<void> ProfileService::createProfile(QString username)
     co_await client.from(u"profiles"_s).upsert(newProfileRow(userId, username), u"id"_s);
 }
 
-QCoro::Task<void> ProfileService::updateProfile(std::optional<QString> avatarUrl, QString bio, QString username)
+QCoro::Task<void> ProfileService::updateProfile(std::optional<QString> avatarUrl, QString bio,
+                                                QString username)
 {
     auto &client = BackendClient::instance();
     const QString userId = client.currentUserId();

@@ -15,7 +15,8 @@ public:
 
     // The whole row, or none (also when signed out or on any failure, which is logged).
     static QCoro::Task<std::optional<QJsonObject>> getProfile();
-    // Whether the row exists with a non-blank username; true on failure so nobody is sent to set one up twice.
+    // Whether the row exists with a non-blank username; true on failure so nobody is sent to set one up
+    // twice.
     static QCoro::Task<bool> profileExists();
     static QCoro::Task<void> createProfile(QString username);
     // avatarUrl none leaves the stored avatar as it is; an empty bio stores the default one.

@@ -23,7 +23,12 @@ BackendClient &backend()
 
 QJsonObject profileRow()
 {
-    return await(backend().from(QStringLiteral("profiles")).select().eq(QStringLiteral("id"), backend().currentUserId()).single().execute())
+    return await(backend()
+                     .from(QStringLiteral("profiles"))
+                     .select()
+                     .eq(QStringLiteral("id"), backend().currentUserId())
+                     .single()
+                     .execute())
         .toObject();
 }
 
@@ -46,8 +51,9 @@ private slots:
     {
         Clock::set(QDateTime(QDate(2025, 3, 4), QTime(18, 22, 5, 123)));
         const QString email = randomEmailAddress();
-        const auto result = await(AuthService().signup(QStringLiteral("  ") + email + QStringLiteral(" "),
-                                                       QStringLiteral("  Miriam  "), QStringLiteral(" pass word  ")));
+        const auto result =
+            await(AuthService().signup(QStringLiteral("  ") + email + QStringLiteral(" "),
+                                       QStringLiteral("  Miriam  "), QStringLiteral(" pass word  ")));
         QVERIFY(result.session);
         const auto metadata = result.user->userMetadata;
         QCOMPARE(metadata.value(QStringLiteral("name")).toString(), QStringLiteral("Miriam"));
@@ -56,12 +62,14 @@ private slots:
         const QJsonObject row = profileRow();
         QCOMPARE(row.value(QStringLiteral("username")).toString(), QStringLiteral("Miriam"));
         QCOMPARE(row.value(QStringLiteral("bio")).toString(), QStringLiteral("Focus • Faith • Fellowship"));
-        QCOMPARE(row.value(QStringLiteral("updated_at")).toString(), QStringLiteral("2025-03-04T18:22:05.123"));
+        QCOMPARE(row.value(QStringLiteral("updated_at")).toString(),
+                 QStringLiteral("2025-03-04T18:22:05.123"));
         QCOMPARE(ProfileService::timestamp(), QStringLiteral("2025-03-04T18:22:05.123000"));
 
         // The password typed with spaces around it, at sign-up and now at sign-in, is the same password.
         await(backend().auth().signOut());
-        const auto login = await(AuthService().login(QStringLiteral(" ") + email, QStringLiteral("pass word   ")));
+        const auto login =
+            await(AuthService().login(QStringLiteral(" ") + email, QStringLiteral("pass word   ")));
         QCOMPARE(login.user->id, result.user->id);
         const auto wrong = awaitError<AuthError>(AuthService().login(email, QStringLiteral("pass wordx")));
         QCOMPARE(wrong.message(), QStringLiteral("Invalid login credentials"));
@@ -70,19 +78,22 @@ private slots:
 
     void profileReadsAndWrites()
     {
-        await(AuthService().signup(randomEmailAddress(), QStringLiteral("Tabitha"), QStringLiteral("pass word")));
+        await(AuthService().signup(randomEmailAddress(), QStringLiteral("Tabitha"),
+                                   QStringLiteral("pass word")));
         QVERIFY(await(ProfileService::profileExists()));
-        QCOMPARE(await(ProfileService::getProfile())->value(QStringLiteral("username")).toString(), QStringLiteral("Tabitha"));
+        QCOMPARE(await(ProfileService::getProfile())->value(QStringLiteral("username")).toString(),
+                 QStringLiteral("Tabitha"));
 
         // An avatar given is stored; a later save without one keeps it; an empty bio is the default one.
-        await(ProfileService::updateProfile(QStringLiteral("https://example.test/a.png"), QStringLiteral(" Serving "),
-                                            QStringLiteral(" Dorcas ")));
+        await(ProfileService::updateProfile(QStringLiteral("https://example.test/a.png"),
+                                            QStringLiteral(" Serving "), QStringLiteral(" Dorcas ")));
         QJsonObject row = profileRow();
         QCOMPARE(row.value(QStringLiteral("bio")).toString(), QStringLiteral("Serving"));
         QCOMPARE(row.value(QStringLiteral("username")).toString(), QStringLiteral("Dorcas"));
         await(ProfileService::updateProfile(std::nullopt, QStringLiteral("   "), QStringLiteral("Dorcas")));
         row = profileRow();
-        QCOMPARE(row.value(QStringLiteral("avatar_url")).toString(), QStringLiteral("https://example.test/a.png"));
+        QCOMPARE(row.value(QStringLiteral("avatar_url")).toString(),
+                 QStringLiteral("https://example.test/a.png"));
         QCOMPARE(row.value(QStringLiteral("bio")).toString(), QStringLiteral("Focus • Faith • Fellowship"));
 
         // A blank username counts as no profile.
@@ -113,7 +124,8 @@ private slots:
 
     void readFailuresAreLoggedOrDefaulted()
     {
-        await(AuthService().signup(randomEmailAddress(), QStringLiteral("Eunice"), QStringLiteral("pass word")));
+        await(AuthService().signup(randomEmailAddress(), QStringLiteral("Eunice"),
+                                   QStringLiteral("pass word")));
         // The backend goes away: reads fall back, writes raise.
         BackendConfig gone = backend().config();
         const BackendConfig saved = gone;

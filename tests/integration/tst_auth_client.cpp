@@ -65,8 +65,8 @@ Page browse(QNetworkAccessManager &network, const QUrl &url, const QByteArray &f
     QSignalSpy finished(reply, &QNetworkReply::finished);
     if (!reply->isFinished())
         finished.wait(10000);
-    Page page{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), reply->rawHeader("Location"),
-              QString::fromUtf8(reply->readAll())};
+    Page page{reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+              reply->rawHeader("Location"), QString::fromUtf8(reply->readAll())};
     reply->deleteLater();
     return page;
 }
@@ -85,9 +85,9 @@ QUrl signInOnDevelopmentPage(const QUrl &authorize, const QString &email)
     }
     if (page.status != 200)
         qWarning() << "authorize answered" << page.status << page.body.left(300);
-    static const QRegularExpression formPattern(QStringLiteral("<form[^>]*action=\"([^\"]*)\"[^>]*>(.*?)</form>"),
-                                                QRegularExpression::DotMatchesEverythingOption |
-                                                    QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression formPattern(
+        QStringLiteral("<form[^>]*action=\"([^\"]*)\"[^>]*>(.*?)</form>"),
+        QRegularExpression::DotMatchesEverythingOption | QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression inputPattern(QStringLiteral("<input([^>]*)>"),
                                                  QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression attribute(QStringLiteral("(\\w+)=\"([^\"]*)\""));
@@ -99,7 +99,8 @@ QUrl signInOnDevelopmentPage(const QUrl &authorize, const QString &email)
         QHash<QString, QString> attributes;
         for (auto a = attribute.globalMatch(it.next().captured(1)); a.hasNext();) {
             const auto match = a.next();
-            attributes.insert(match.captured(1).toLower(), match.captured(2).replace(QStringLiteral("&amp;"), QStringLiteral("&")));
+            attributes.insert(match.captured(1).toLower(),
+                              match.captured(2).replace(QStringLiteral("&amp;"), QStringLiteral("&")));
         }
         const QString name = attributes.value(QStringLiteral("name"));
         if (name.isEmpty())
@@ -154,11 +155,12 @@ private slots:
         await(client->auth().signUp(email, QStringLiteral("right password"), {}));
         await(client->auth().signOut());
 
-        const auto wrong = awaitError<AuthError>(client->auth().signInWithPassword(email, QStringLiteral("wrong password")));
+        const auto wrong =
+            awaitError<AuthError>(client->auth().signInWithPassword(email, QStringLiteral("wrong password")));
         QCOMPARE(wrong.message(), QStringLiteral("Invalid login credentials"));
         QCOMPARE(wrong.status, 400);
-        const auto unknown =
-            awaitError<AuthError>(client->auth().signInWithPassword(randomEmailAddress(), QStringLiteral("x")));
+        const auto unknown = awaitError<AuthError>(
+            client->auth().signInWithPassword(randomEmailAddress(), QStringLiteral("x")));
         QCOMPARE(unknown.message(), QStringLiteral("Invalid login credentials"));
         QVERIFY(!client->auth().currentUser());
     }
@@ -169,7 +171,8 @@ private slots:
         QString userId;
         {
             auto first = newClient(config);
-            userId = await(first->auth().signUp(randomEmailAddress(), QStringLiteral("pass word"), {})).user->id;
+            userId =
+                await(first->auth().signUp(randomEmailAddress(), QStringLiteral("pass word"), {})).user->id;
         }
         // No keyring service runs here, so the session went to the owner-only file.
         const QFileInfo file(SecretStore(config.secretService).fallbackPath(QStringLiteral("session")));
@@ -263,8 +266,8 @@ private slots:
             QSKIP("VELORIA_SERVER_BIN and VELORIA_STACK_SCRIPT are set by ctest");
         // Laid out as a data folder of its own, so the client finds it the way the app does: through the
         // "local" build setting and XDG_DATA_HOME.
-        const QString xdg = QFileInfo(qEnvironmentVariable("VELORIA_STACK_DIR")).absolutePath() + QLatin1Char('/') +
-                            uniqueName(QStringLiteral("confirm-"));
+        const QString xdg = QFileInfo(qEnvironmentVariable("VELORIA_STACK_DIR")).absolutePath() +
+                            QLatin1Char('/') + uniqueName(QStringLiteral("confirm-"));
         const QString dir = xdg + QStringLiteral("/veloria/stack");
         auto stack = [&](const QStringList &arguments) {
             QProcess process;
@@ -315,7 +318,8 @@ private slots:
         QCOMPARE(query.queryItemValue(QStringLiteral("provider")), QStringLiteral("google"));
         QCOMPARE(query.queryItemValue(QStringLiteral("redirect_to"), QUrl::FullyDecoded),
                  QStringLiteral("veloria://login-callback"));
-        QCOMPARE(query.queryItemValue(QStringLiteral("scopes"), QUrl::FullyDecoded), QStringLiteral("email profile"));
+        QCOMPARE(query.queryItemValue(QStringLiteral("scopes"), QUrl::FullyDecoded),
+                 QStringLiteral("email profile"));
         QCOMPARE(query.queryItemValue(QStringLiteral("code_challenge")).size(), 43);
 
         const QString email = randomEmailAddress();
@@ -349,7 +353,8 @@ private slots:
     void noInstanceRunningMeansNoHandOff()
     {
         SingleInstance lone(uniqueName(QStringLiteral("veloria-test-")));
-        QVERIFY(!lone.forwardToRunning({QStringLiteral("veloria"), QStringLiteral("veloria://login-callback?code=x")}, 300));
+        QVERIFY(!lone.forwardToRunning(
+            {QStringLiteral("veloria"), QStringLiteral("veloria://login-callback?code=x")}, 300));
         QVERIFY(lone.listen());
     }
 };

@@ -20,7 +20,12 @@ namespace {
 class BrokenServer : public QTcpServer
 {
 public:
-    enum class Mode { Reply, Silent, HangUp };
+    enum class Mode
+    {
+        Reply,
+        Silent,
+        HangUp
+    };
     BrokenServer(Mode mode, QByteArray reply = {}) : mode(mode), reply(std::move(reply))
     {
         listen(QHostAddress::LocalHost);
@@ -48,8 +53,8 @@ private:
 
 QByteArray httpReply(const QByteArray &status, const QByteArray &contentType, const QByteArray &body)
 {
-    return "HTTP/1.1 " + status + "\r\nContent-Type: " + contentType + "\r\nContent-Length: " +
-           QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
+    return "HTTP/1.1 " + status + "\r\nContent-Type: " + contentType +
+           "\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body;
 }
 
 BackendConfig configFor(const QUrl &url)
@@ -76,10 +81,14 @@ private slots:
         QTest::addColumn<QString>("expected");
         using M = BrokenServer::Mode;
         const QByteArray page = "<!doctype html><html><body>Bad gateway</body></html>";
-        QTest::newRow("HTML page with 200") << int(M::Reply) << httpReply("200 OK", "text/html", page) << "network";
-        QTest::newRow("HTML page with 502") << int(M::Reply) << httpReply("502 Bad Gateway", "text/html", page) << "network";
-        QTest::newRow("garbage JSON") << int(M::Reply) << httpReply("200 OK", "application/json", "{\"access_tok") << "network";
-        QTest::newRow("not HTTP at all") << int(M::Reply) << QByteArray("\x00\x01garbage\r\n\r\n", 15) << "network";
+        QTest::newRow("HTML page with 200")
+            << int(M::Reply) << httpReply("200 OK", "text/html", page) << "network";
+        QTest::newRow("HTML page with 502")
+            << int(M::Reply) << httpReply("502 Bad Gateway", "text/html", page) << "network";
+        QTest::newRow("garbage JSON")
+            << int(M::Reply) << httpReply("200 OK", "application/json", "{\"access_tok") << "network";
+        QTest::newRow("not HTTP at all")
+            << int(M::Reply) << QByteArray("\x00\x01garbage\r\n\r\n", 15) << "network";
         QTest::newRow("hang-up") << int(M::HangUp) << QByteArray() << "network";
         QTest::newRow("no answer") << int(M::Silent) << QByteArray() << "timeout";
     }
@@ -104,11 +113,16 @@ private slots:
             }
             return QStringLiteral("no error");
         };
-        QCOMPARE(kind(client->auth().signInWithPassword(QStringLiteral("a@b.test"), QStringLiteral("pw"))), expected);
+        QCOMPARE(kind(client->auth().signInWithPassword(QStringLiteral("a@b.test"), QStringLiteral("pw"))),
+                 expected);
         QCOMPARE(kind(client->auth().signUp(QStringLiteral("a@b.test"), QStringLiteral("pw"), {})), expected);
         QCOMPARE(kind(client->from(QStringLiteral("tasks")).select().execute()), expected);
-        QCOMPARE(kind(client->from(QStringLiteral("tasks")).insert(QJsonObject{{QStringLiteral("title"), 1}}).execute()), expected);
-        QCOMPARE(kind(client->storage().upload(QStringLiteral("avatars"), QStringLiteral("a/b.png"), "x", QStringLiteral("image/png"))),
+        QCOMPARE(kind(client->from(QStringLiteral("tasks"))
+                          .insert(QJsonObject{{QStringLiteral("title"), 1}})
+                          .execute()),
+                 expected);
+        QCOMPARE(kind(client->storage().upload(QStringLiteral("avatars"), QStringLiteral("a/b.png"), "x",
+                                               QStringLiteral("image/png"))),
                  expected);
         QVERIFY(!client->auth().currentUser());
     }
@@ -120,7 +134,8 @@ private slots:
         const QUrl url(QStringLiteral("http://127.0.0.1:%1").arg(closed.serverPort()));
         closed.close();
         auto client = newClient(configFor(url));
-        awaitError<NetworkError>(client->auth().signInWithPassword(QStringLiteral("a@b.test"), QStringLiteral("pw")));
+        awaitError<NetworkError>(
+            client->auth().signInWithPassword(QStringLiteral("a@b.test"), QStringLiteral("pw")));
         awaitError<NetworkError>(client->from(QStringLiteral("tasks")).select().execute());
     }
 };

@@ -31,7 +31,8 @@ private slots:
                 json.insert(QLatin1String(key), value);
             return OptionalObject(json);
         };
-        const auto allMetadata = object({{"username", "meta-user"}, {"name", "Meta Name"}, {"full_name", "Full Name"}});
+        const auto allMetadata =
+            object({{"username", "meta-user"}, {"name", "Meta Name"}, {"full_name", "Full Name"}});
 
         QTest::newRow("profile username, trimmed")
             << OptionalText(email) << allMetadata << object({{"username", "  Naomi  "}}) << "Naomi";
@@ -40,16 +41,18 @@ private slots:
         QTest::newRow("null profile username falls through")
             << OptionalText(email) << allMetadata << object({{"username", QJsonValue::Null}}) << "meta-user";
         QTest::newRow("metadata name before full_name")
-            << OptionalText(email) << object({{"name", " Boaz "}, {"full_name", "Boaz of Bethlehem"}}) << none << "Boaz";
+            << OptionalText(email) << object({{"name", " Boaz "}, {"full_name", "Boaz of Bethlehem"}}) << none
+            << "Boaz";
         QTest::newRow("no profile: full_name before e-mail")
             << OptionalText(email) << object({{"full_name", "Ruth Moab"}}) << none << "Ruth Moab";
         QTest::newRow("only an e-mail: its local part") << OptionalText(email) << none << none << "ruth.moab";
         QTest::newRow("e-mail without @: the whole e-mail")
             << OptionalText(QStringLiteral(" ruth ")) << none << none << "ruth";
-        QTest::newRow("blank local part") << OptionalText(QStringLiteral("  @example.test")) << none << none << "Friend";
-        QTest::newRow("numbers are converted to text")
-            << noEmail << object({{"username", 7}}) << none << "7";
-        QTest::newRow("blank everything") << OptionalText(QString()) << object({{"name", " "}}) << object({}) << "Friend";
+        QTest::newRow("blank local part")
+            << OptionalText(QStringLiteral("  @example.test")) << none << none << "Friend";
+        QTest::newRow("numbers are converted to text") << noEmail << object({{"username", 7}}) << none << "7";
+        QTest::newRow("blank everything")
+            << OptionalText(QString()) << object({{"name", " "}}) << object({}) << "Friend";
         QTest::newRow("nothing at all") << noEmail << none << none << "Friend";
     }
 

@@ -55,7 +55,8 @@ SingleInstance::~SingleInstance() = default;
 QString SingleInstance::defaultServerName()
 {
     // Per user and data folder: a second data folder (as tests use) is a separate Veloria.
-    const QByteArray folder = QCryptographicHash::hash(dataDir().toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
+    const QByteArray folder =
+        QCryptographicHash::hash(dataDir().toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
     return u"veloria-%1-"_s.arg(getuid()) + QString::fromLatin1(folder);
 }
 
