@@ -145,6 +145,16 @@ private slots:
 
         const auto signedIn = await(client->auth().signInWithPassword(email, QStringLiteral("s3cret pass")));
         QCOMPARE(signedIn.user->id, signedUp.user->id);
+
+        // The reset mail goes to the stack's outbox.
+        await(client->auth().resetPasswordForEmail(email));
+        const QDir outbox(qEnvironmentVariable("VELORIA_STACK_DIR") + QStringLiteral("/outbox"));
+        bool mailed = false;
+        for (const QFileInfo &mail : outbox.entryInfoList(QDir::Files)) {
+            QFile file(mail.filePath());
+            mailed = mailed || (file.open(QIODevice::ReadOnly) && file.readAll().contains(email.toUtf8()));
+        }
+        QVERIFY(mailed);
         QCOMPARE(events(spy), (QList<Event>{Event::SignedIn, Event::SignedOut, Event::SignedIn}));
     }
 
@@ -231,6 +241,15 @@ private slots:
         await(late->from(QStringLiteral("tasks")).select().execute());
         QVERIFY(events(lateSpy).contains(Event::TokenRefreshed));
         QVERIFY(!late->auth().currentSession()->expiresWithin(60));
+
+        // Close to expiry, the session refreshes by itself, with no call waiting for it.
+        QJsonObject due = storedSession(config);
+        due.insert(QStringLiteral("expires_at"), QDateTime::currentSecsSinceEpoch() + 30);
+        storeSession(config, due);
+        auto idle = newClient(config);
+        QSignalSpy idleSpy(&idle->auth(), &AuthClient::authStateChanged);
+        QTRY_COMPARE_WITH_TIMEOUT(events(idleSpy), QList<Event>{Event::TokenRefreshed}, 10000);
+        QVERIFY(!idle->auth().currentSession()->expiresWithin(60));
 
         // A refresh token the server does not know signs the user out instead of looping.
         QJsonObject spent = storedSession(config);

@@ -240,6 +240,13 @@ private slots:
         QCOMPARE(client->auth().currentSession()->refreshToken, refreshed.refreshToken);
         post(QStringLiteral("New token"));
         QTRY_COMPARE_WITH_TIMEOUT(received.size(), 3, 10000);
+
+        // Answered heartbeats keep the connection; an unanswered one would drop it.
+        QSignalSpy dropped(&client->realtime(), &RealtimeClient::disconnected);
+        client->realtime().setHeartbeatInterval(std::chrono::milliseconds(100));
+        QTest::qWait(1000);
+        client->realtime().setHeartbeatInterval(std::chrono::seconds(25));
+        QCOMPARE(dropped.count(), 0);
     }
 
     void channelLeavesWithItsOwner()
