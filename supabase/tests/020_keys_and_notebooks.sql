@@ -38,7 +38,7 @@ select lives_ok($$ insert into journals (id, user_id, title, content, category, 
                 'saving the same new entry again overwrites it');
 select is((select count(*)::int from journals), 1, '... and leaves one row');
 update profiles set updated_at = '2025-03-04T18:22:05.123456' where id = :'anna';
-select is((select to_json(updated_at)::text from profiles), '"2025-03-04T18:22:05.123456"',
+select is((select to_json(updated_at)::text from profiles where id = :'anna'), '"2025-03-04T18:22:05.123456"',
           'a local time without zone reads back as written');
 
 -- Notebooks: unique per owner, named, and never deleted while they hold entries.
@@ -62,7 +62,8 @@ insert into journal_notebooks (user_id, name) values (:'anna', 'Study');
 insert into journals (user_id, title, folder) values (:'anna', 'Notes', 'Study');
 select tests.clear_authentication();
 delete from auth.users where id = :'anna';
-select is((select count(*)::int from journals) + (select count(*)::int from journal_notebooks)
+select is((select count(*)::int from journals where user_id = :'anna')
+          + (select count(*)::int from journal_notebooks where user_id = :'anna')
           + (select count(*)::int from profiles where id = :'anna'), 0, 'deleting an account removes its rows');
 
 select * from finish();

@@ -12,10 +12,14 @@ insert into posts (user_id, content, visibility) values (:'anna', 'Just for me',
 insert into comments (post_id, user_id, content) values (:'private_post', :'anna', 'A note to self');
 insert into likes (post_id, user_id) values (:'private_post', :'anna');
 
-select set_eq($$ select content from posts $$, array['Open to all', 'Just for me'], 'the author sees both posts');
+-- Other tests share the database: look only at this test's authors.
+select set_eq(format($$ select content from posts where user_id in (%L, %L) $$, :'anna', :'ben'),
+              array['Open to all', 'Just for me'], 'the author sees both posts');
 select tests.authenticate_as(:'ben');
-select set_eq($$ select content from posts $$, array['Open to all'], 'others see only the public post');
-select is(tests.visible('comments') + tests.visible('likes'), 0::bigint,
+select set_eq(format($$ select content from posts where user_id in (%L, %L) $$, :'anna', :'ben'),
+              array['Open to all'], 'others see only the public post');
+select is((select count(*) from comments where post_id = :'private_post')
+          + (select count(*) from likes where post_id = :'private_post'), 0::bigint,
           'comments and likes of a private post are hidden from others');
 select throws_ok(format('insert into comments (post_id, user_id, content) values (%L, %L, %L)', :'private_post', :'ben', 'Hi'),
                  '42501', null, 'nobody comments on a post they cannot see');
@@ -35,7 +39,8 @@ select is(tests.affected(format('update comments set content = %L where user_id 
           0::bigint, 'editing someone else''s comment changes nothing');
 
 select tests.act_as_anon();
-select set_eq($$ select content from posts $$, array['Open to all'], 'signed-out readers see public posts only');
+select set_eq(format($$ select content from posts where user_id in (%L, %L) $$, :'anna', :'ben'),
+              array['Open to all'], 'signed-out readers see public posts only');
 select is(tests.visible('comments') + tests.visible('likes') + tests.visible('activity_notifications'), 0::bigint,
           'signed-out readers see no comments, likes or notifications');
 

@@ -73,7 +73,8 @@ select is((select count(*)::int from activity_notifications where actor_id = :'d
 select tests.authenticate_as(:'anna');
 update posts set visibility = 'public' where content = 'Private thoughts';
 select tests.clear_authentication();
-select is((select count(*)::int from activity_notifications where type = 'new_post'), 4, 'only new posts are announced');
+select is((select count(*)::int from activity_notifications where type = 'new_post' and actor_id = :'anna'), 4,
+          'only new posts are announced');
 
 select tests.authenticate_as(:'ben');
 select is(tests.visible('activity_notifications'), 2::bigint, 'Ben sees his own two new-post alerts');

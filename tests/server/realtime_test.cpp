@@ -285,7 +285,10 @@ private slots:
                          .status /
                      100,
                  2);
-        const auto unliked = a.waitFor([&](const Msg &m) { return m.payload["data"]["type"] == "DELETE"; });
+        const auto unliked = a.waitFor([&](const Msg &m) {
+            return m.payload["data"]["type"] == "DELETE" &&
+                   m.payload["data"]["old_record"]["id"] == like.value("id");
+        });
         QVERIFY(unliked);
         const QJsonObject likeKey{{"id", like.value("id")}};
         QCOMPARE(unliked->payload["data"]["old_record"].toObject(), likeKey);
@@ -366,8 +369,11 @@ private slots:
         QVERIFY(system);
         QCOMPARE(system->payload.value("status"), "ok");
 
+        // Other tests post at the same time: wait for this test's own row.
         const QString post = insertRow(alice, "posts", {{"content", "hello"}}).value("id").toString();
-        const auto change = c.waitFor([](const Msg &m) { return m.event == "postgres_changes"; });
+        const auto change = c.waitFor([&post](const Msg &m) {
+            return m.event == "postgres_changes" && m.payload["data"]["record"]["id"].toString() == post;
+        });
         QVERIFY(change);
         QCOMPARE(change->joinRef.toString(), c.joinRefs["realtime:community-feed"]);
         QCOMPARE(change->payload["data"]["record"]["id"].toString(), post);
