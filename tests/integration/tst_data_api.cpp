@@ -31,6 +31,12 @@ QJsonObject task(const QString &title, const QString &date, const QJsonValue &pr
             {QStringLiteral("priority"), priority}};
 }
 
+// Private, so the shared stack's other tests, which reason about the public feed, never see these.
+QJsonObject privatePost(const QString &content)
+{
+    return {{QStringLiteral("content"), content}, {QStringLiteral("visibility"), QStringLiteral("private")}};
+}
+
 } // namespace
 
 class DataApiTest : public QObject
@@ -138,12 +144,11 @@ private slots:
 
     void embedsFollowTheForeignKey()
     {
-        const auto post =
-            await(client->from(QStringLiteral("posts"))
-                      .insert(QJsonObject{{QStringLiteral("content"), QStringLiteral("Grace and peace")}})
-                      .select(QStringLiteral("id"))
-                      .single()
-                      .execute());
+        const auto post = await(client->from(QStringLiteral("posts"))
+                                    .insert(privatePost(QStringLiteral("Grace and peace")))
+                                    .select(QStringLiteral("id"))
+                                    .single()
+                                    .execute());
         const auto row =
             await(client->from(QStringLiteral("posts"))
                       .select(QStringLiteral("content, profiles!posts_user_id_fkey(username)"))
@@ -217,8 +222,7 @@ private slots:
         QVERIFY(subscribed.wait(10000));
 
         auto post = [&](const QString &content) {
-            await(client->from(QStringLiteral("posts"))
-                      .insert(QJsonObject{{QStringLiteral("content"), content}}));
+            await(client->from(QStringLiteral("posts")).insert(privatePost(content)));
         };
         post(QStringLiteral("First light"));
         QTRY_COMPARE_WITH_TIMEOUT(received.size(), 1, 10000);
@@ -261,8 +265,7 @@ private slots:
             channel->subscribe();
             QVERIFY(subscribed.wait(10000));
         }
-        await(client->from(QStringLiteral("posts"))
-                  .insert(QJsonObject{{QStringLiteral("content"), QStringLiteral("Unheard")}}));
+        await(client->from(QStringLiteral("posts")).insert(privatePost(QStringLiteral("Unheard"))));
         QTest::qWait(500);
         QVERIFY(received.isEmpty());
     }
