@@ -1,21 +1,8 @@
 import QtQuick
-import QtQuick.Controls
-import QtQuick.Controls.Material
 import Veloria
 
 // The one window. Shows the start-up view until the backend is ready, then the app root for good.
-ApplicationWindow {
-    id: window
-    title: "Veloria"
-    width: 1280
-    height: 820
-    minimumWidth: 360
-    minimumHeight: 480
-    color: VeloriaTheme.background
-    Material.theme: VeloriaTheme.isDark ? Material.Dark : Material.Light
-    Material.accent: VeloriaThemeHelpers.accent
-    Material.primary: VeloriaTheme.primary
-
+VeloriaWindow {
     StartupState {
         id: startup
         objectName: "startupState"
