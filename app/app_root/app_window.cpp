@@ -69,7 +69,10 @@ void AppWindow::load(const QString &file, const QVariantMap &properties)
                 saveGeometry();
         });
     }
-    window_->show();
+    if (maximized_)
+        window_->showMaximized();
+    else
+        window_->show();
 }
 
 namespace {
@@ -82,25 +85,33 @@ QString geometryFile()
 void AppWindow::restoreGeometry()
 {
     QSettings settings(geometryFile(), QSettings::IniFormat);
-    const QRect saved = settings.value(QStringLiteral("window/geometry")).toRect();
-    if (!saved.isValid() || saved.width() < 320 || saved.height() < 320)
+    // The frame's position (so a window manager's decorations do not make it creep) and the content size.
+    const QPoint position = settings.value(QStringLiteral("window/position")).toPoint();
+    const QSize size = settings.value(QStringLiteral("window/size")).toSize();
+    if (!size.isValid() || size.width() < window_->minimumWidth() || size.height() < window_->minimumHeight())
         return;
+    window_->resize(size);
     // Keep the window where it was only if that place is still on a screen.
+    const QRect placed(position, size);
     for (QScreen *screen : QGuiApplication::screens()) {
-        if (screen->availableGeometry().intersects(saved)) {
-            window_->setGeometry(saved);
-            return;
+        if (screen->availableGeometry().intersects(placed)) {
+            window_->setFramePosition(position);
+            break;
         }
     }
-    window_->resize(saved.size());
+    maximized_ = settings.value(QStringLiteral("window/maximized")).toBool();
 }
 
 void AppWindow::saveGeometry() const
 {
-    if (window_->visibility() == QWindow::Maximized || window_->visibility() == QWindow::FullScreen)
-        return;
     QSettings settings(geometryFile(), QSettings::IniFormat);
-    settings.setValue(QStringLiteral("window/geometry"), window_->geometry());
+    const bool maximized = window_->visibility() == QWindow::Maximized;
+    settings.setValue(QStringLiteral("window/maximized"), maximized);
+    // A maximized or full-screen window keeps the size it had before.
+    if (maximized || window_->visibility() == QWindow::FullScreen)
+        return;
+    settings.setValue(QStringLiteral("window/position"), window_->framePosition());
+    settings.setValue(QStringLiteral("window/size"), window_->size());
 }
 
 bool AppWindow::saveScreenshot(const QString &path) const

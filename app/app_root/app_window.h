@@ -43,6 +43,7 @@ private:
     QQmlApplicationEngine engine_;
     QQuickWindow *window_ = nullptr;
     bool remembersGeometry_ = false;
+    bool maximized_ = false;
 };
 
 // Development hooks read from the environment by main (never configuration):

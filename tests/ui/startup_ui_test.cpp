@@ -131,16 +131,18 @@ private slots:
                  qPrintable(fill.name()));
     }
 
-    void windowRemembersItsSize()
+    void windowRemembersItsPlace()
     {
         {
             AppWindow app;
             QVERIFY(QTest::qWaitForWindowExposed(app.window()));
-            app.window()->resize(1111, 777);
+            app.window()->setGeometry(40, 30, 1111, 777);
             QTRY_COMPARE(app.window()->size(), QSize(1111, 777));
+            QTRY_COMPARE(app.window()->framePosition(), QPoint(40, 30));
         }
         AppWindow again;
         QCOMPARE(again.window()->size(), QSize(1111, 777));
+        QCOMPARE(again.window()->framePosition(), QPoint(40, 30));
         QTRY_VERIFY(again.window()->findChild<StartupState *>("startupState")->failed());
     }
 };
