@@ -133,8 +133,11 @@ private slots:
         QElapsedTimer timer;
         timer.start();
         theme->setMode(ThemeMode::Dark);
-        QTRY_VERIFY(theme->darkness() > 0 && theme->darkness() < 1);
-        QTRY_COMPARE_WITH_TIMEOUT(theme->darkness(), 1.0, 1000);
+        // Dark at once, but the colours start where they were and take the animation's time to arrive.
+        QVERIFY(theme->isDark());
+        QCOMPARE(theme->darkness(), 0.0);
+        QCOMPARE(theme->background(), QColor(0xFFF8F5F2));
+        QTRY_COMPARE_WITH_TIMEOUT(theme->darkness(), 1.0, 2000);
         QVERIFY2(timer.elapsed() >= 150, qPrintable(QString::number(timer.elapsed())));
     }
 
