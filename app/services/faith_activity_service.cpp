@@ -1,0 +1,240 @@
+#include "faith_activity_service.h"
+
+#include "core/backend/backend_client.h"
+#include "core/backend/query_builder.h"
+#include "core/clock.h"
+#include "core/errors.h"
+#include "core/store/preference_store.h"
+#include "core/with_timeout.h"
+#include "services/streak_logic.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <qcoro/qcorosignal.h>
+
+using namespace std::chrono_literals;
+
+namespace veloria {
+
+namespace {
+
+constexpr auto requestLimit = 8s;
+
+QString listKey(const QString &userId)
+{
+    return QStringLiteral("faith_activity_") + userId;
+}
+
+QString currentUser()
+{
+    return BackendClient::instance().currentUserId();
+}
+
+} // namespace
+
+// One running sync, awaited by every load() that arrives while it runs.
+struct FaithActivityService::SharedSync : QObject
+{
+    Q_OBJECT
+public:
+    bool done = false;
+    QList<QJsonObject> rows;
+    std::exception_ptr error;
+
+signals:
+    void finished();
+};
+
+QHash<QString, std::shared_ptr<FaithActivityService::SharedSync>> FaithActivityService::syncs;
+QSet<QString> FaithActivityService::dirty;
+
+Notifier &FaithActivityService::changes()
+{
+    static Notifier notifier;
+    return notifier;
+}
+
+QList<QJsonObject> FaithActivityService::deviceRows(const QString &userId)
+{
+    QList<QJsonObject> rows;
+    const QStringList texts =
+        PreferenceStore::instance().getStringList(listKey(userId)).value_or(QStringList());
+    rows.reserve(texts.size());
+    for (const QString &text : texts) {
+        const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+        if (document.isObject())
+            rows.append(document.object());
+    }
+    return rows;
+}
+
+void FaithActivityService::writeDeviceRows(const QString &userId, const QList<QJsonObject> &rows)
+{
+    QStringList texts;
+    texts.reserve(rows.size());
+    for (const QJsonObject &row : rows)
+        texts.append(QString::fromUtf8(QJsonDocument(row).toJson(QJsonDocument::Compact)));
+    PreferenceStore::instance().setStringList(listKey(userId), texts);
+}
+
+QList<QJsonObject> FaithActivityService::cached()
+{
+    const QString userId = currentUser();
+    return userId.isEmpty() ? QList<QJsonObject>() : deviceRows(userId);
+}
+
+QCoro::Task<void> FaithActivityService::record(QString kind, int amount, QString identity)
+{
+    const QString userId = currentUser();
+    if (userId.isEmpty())
+        co_return;
+    try {
+        const QDateTime now = Clock::now();
+        const QString day = StreakLogic::dateKey(now);
+        QString id;
+        if (identity.isEmpty()) {
+            // The clock counts milliseconds; two records within one must still get two ids.
+            static qint64 lastMicros = 0;
+            lastMicros = std::max(now.toMSecsSinceEpoch() * 1000, lastMicros + 1);
+            id = userId + QLatin1Char('-') + QString::number(lastMicros);
+        } else {
+            id = userId + QLatin1Char('-') + kind + QLatin1Char('-') + identity + QLatin1Char('-') + day;
+        }
+        const QJsonObject row{{QStringLiteral("id"), id},
+                              {QStringLiteral("user_id"), userId},
+                              {QStringLiteral("kind"), kind},
+                              {QStringLiteral("amount"), amount},
+                              {QStringLiteral("activity_date"), day},
+                              {QStringLiteral("created_at"), now.toUTC().toString(Qt::ISODateWithMs)}};
+
+        // The device store is synchronous, so this read-modify-write runs whole before any other update of
+        // the list can start: updates stay first in, first out, and none overwrites another.
+        QList<QJsonObject> rows = deviceRows(userId);
+        const bool known = std::any_of(rows.cbegin(), rows.cend(), [&](const QJsonObject &existing) {
+            return existing.value(QStringLiteral("id")).toString() == id;
+        });
+        if (!known) {
+            rows.append(row);
+            writeDeviceRows(userId, rows);
+            changes().increment();
+        }
+
+        if (syncs.contains(userId))
+            dirty.insert(userId);
+        [](QCoro::Task<QList<QJsonObject>> sync) -> QCoro::Task<void> {
+            try {
+                co_await std::move(sync);
+            } catch (...) {
+            }
+        }(load());
+    } catch (const std::exception &error) {
+        qDebug().noquote() << QStringLiteral("Activity recording failed: ") + errorText(error);
+    }
+}
+
+QCoro::Task<QList<QJsonObject>> FaithActivityService::load()
+{
+    const QString userId = currentUser();
+    if (userId.isEmpty())
+        co_return QList<QJsonObject>();
+
+    if (const auto running = syncs.value(userId)) {
+        if (!running->done)
+            co_await qCoro(running.get(), &SharedSync::finished);
+        if (running->error)
+            std::rethrow_exception(running->error);
+        co_return running->rows;
+    }
+
+    const auto shared = std::make_shared<SharedSync>();
+    syncs.insert(userId, shared);
+    try {
+        shared->rows = co_await sync(userId);
+    } catch (...) {
+        shared->error = std::current_exception();
+    }
+    shared->done = true;
+    syncs.remove(userId);
+    if (dirty.remove(userId) && currentUser() == userId) {
+        // Activity arrived during the sync: exactly one more, however many rows came meanwhile.
+        [](QCoro::Task<QList<QJsonObject>> followUp) -> QCoro::Task<void> {
+            try {
+                co_await std::move(followUp);
+            } catch (...) {
+            }
+        }(load());
+    }
+    emit shared->finished();
+    if (shared->error)
+        std::rethrow_exception(shared->error);
+    co_return shared->rows;
+}
+
+QCoro::Task<QList<QJsonObject>> FaithActivityService::sync(QString userId)
+{
+    BackendClient &backend = BackendClient::instance();
+    try {
+        const QList<QJsonObject> device = deviceRows(userId);
+        if (currentUser() != userId)
+            co_return device;
+
+        if (!device.isEmpty()) {
+            QJsonArray upload;
+            for (const QJsonObject &row : device)
+                upload.append(row);
+            co_await withTimeout(backend.from(QStringLiteral("faith_activity")).upsert(upload).execute(),
+                                 requestLimit);
+        }
+
+        QList<QJsonObject> remote;
+        for (int offset = 0;; offset += pageSize) {
+            if (currentUser() != userId)
+                co_return deviceRows(userId);
+            const QJsonValue page = co_await withTimeout(backend.from(QStringLiteral("faith_activity"))
+                                                             .select()
+                                                             .eq(QStringLiteral("user_id"), userId)
+                                                             .order(QStringLiteral("id"))
+                                                             .limit(pageSize)
+                                                             .offset(offset)
+                                                             .execute(),
+                                                         requestLimit);
+            const QJsonArray rows = page.toArray();
+            for (const QJsonValue &row : rows)
+                remote.append(row.toObject());
+            if (rows.size() < pageSize)
+                break;
+        }
+
+        // Merge by id: remote order first; a device row replaces its remote copy in place.
+        const QList<QJsonObject> current = deviceRows(userId);
+        QList<QJsonObject> merged;
+        merged.reserve(remote.size() + current.size());
+        QHash<QString, qsizetype> position;
+        position.reserve(remote.size() + current.size());
+        const auto put = [&](const QJsonObject &row) {
+            const QString id = row.value(QStringLiteral("id")).toString();
+            if (const auto found = position.constFind(id); found != position.cend()) {
+                merged[*found] = row;
+            } else {
+                position.insert(id, merged.size());
+                merged.append(row);
+            }
+        };
+        for (const QJsonObject &row : remote)
+            put(row);
+        for (const QJsonObject &row : current)
+            put(row);
+        writeDeviceRows(userId, merged);
+        if (merged.size() != current.size())
+            changes().increment();
+        co_return merged;
+    } catch (const std::exception &error) {
+        qDebug().noquote() << QStringLiteral("Activity sync pending: ") + errorText(error);
+    }
+    co_return deviceRows(userId);
+}
+
+} // namespace veloria
+
+#include "faith_activity_service.moc"
