@@ -144,7 +144,7 @@ QCoro::Task<QList<QJsonObject>> FaithActivityService::load()
             co_await qCoro(running.get(), &SharedSync::finished);
         if (running->error)
             std::rethrow_exception(running->error);
-        co_return running->rows;
+        co_return QList<QJsonObject>(running->rows); // copied: co_return moves from lvalues
     }
 
     const auto shared = std::make_shared<SharedSync>();
@@ -168,7 +168,7 @@ QCoro::Task<QList<QJsonObject>> FaithActivityService::load()
     emit shared->finished();
     if (shared->error)
         std::rethrow_exception(shared->error);
-    co_return shared->rows;
+    co_return QList<QJsonObject>(shared->rows);
 }
 
 QCoro::Task<QList<QJsonObject>> FaithActivityService::sync(QString userId)

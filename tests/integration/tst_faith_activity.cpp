@@ -9,9 +9,9 @@
 
 #include <QJsonDocument>
 #include <QNetworkReply>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QSignalSpy>
 #include <QtTest>
 
 using namespace veloria;
@@ -132,11 +132,16 @@ struct UploadCounter
     QMetaObject::Connection connection;
     UploadCounter()
     {
-        connection = QObject::connect(&backend().network(), &QNetworkAccessManager::finished, [this](QNetworkReply *reply) {
-            if (reply->operation() == QNetworkAccessManager::PostOperation &&
-                reply->url().path().endsWith(QStringLiteral("/rest/v1/faith_activity")))
-                ++count;
-        });
+        connection = QObject::connect(
+            &backend().network(), &QNetworkAccessManager::finished, [this](QNetworkReply *reply) {
+                const QByteArray verb =
+                    reply->operation() == QNetworkAccessManager::CustomOperation
+                        ? reply->request().attribute(QNetworkRequest::CustomVerbAttribute).toByteArray()
+                        : QByteArray();
+                if ((reply->operation() == QNetworkAccessManager::PostOperation || verb == "POST") &&
+                    reply->url().path().endsWith(QStringLiteral("/rest/v1/faith_activity")))
+                    ++count;
+            });
     }
     ~UploadCounter() { QObject::disconnect(connection); }
 };
@@ -163,20 +168,24 @@ private slots:
         QSignalSpy changes(&FaithActivityService::changes(), &Notifier::changed);
 
         for (int i = 0; i < 3; ++i)
-            await(FaithActivityService::record(QStringLiteral("check_in"), 1, QStringLiteral("daily-check-in")));
+            await(FaithActivityService::record(QStringLiteral("check_in"), 1,
+                                               QStringLiteral("daily-check-in")));
         await(FaithActivityService::record(QStringLiteral("bible")));
         await(FaithActivityService::record(QStringLiteral("bible")));
-        await(FaithActivityService::record(QStringLiteral("word_focus"), 25, QStringLiteral("2025-03-04T08:30:00")));
+        await(FaithActivityService::record(QStringLiteral("word_focus"), 25,
+                                           QStringLiteral("2025-03-04T08:30:00")));
         Clock::advance(std::chrono::hours(24));
         await(FaithActivityService::record(QStringLiteral("check_in"), 1, QStringLiteral("daily-check-in")));
 
         const QList<QJsonObject> device = FaithActivityService::cached();
         QCOMPARE(device.size(), 5);
         QCOMPARE(changes.count() >= 5, true);
-        QCOMPARE(device[0].value(QStringLiteral("id")).toString(), user + QStringLiteral("-check_in-daily-check-in-2025-03-04"));
+        QCOMPARE(device[0].value(QStringLiteral("id")).toString(),
+                 user + QStringLiteral("-check_in-daily-check-in-2025-03-04"));
         QCOMPARE(device[0].value(QStringLiteral("activity_date")).toString(), QStringLiteral("2025-03-04"));
         QVERIFY(device[0].value(QStringLiteral("created_at")).toString().endsWith(QLatin1Char('Z')));
-        QVERIFY(device[1].value(QStringLiteral("id")).toString() != device[2].value(QStringLiteral("id")).toString());
+        QVERIFY(device[1].value(QStringLiteral("id")).toString() !=
+                device[2].value(QStringLiteral("id")).toString());
         QCOMPARE(device[3].value(QStringLiteral("amount")).toInt(), 25);
         QCOMPARE(device[4].value(QStringLiteral("activity_date")).toString(), QStringLiteral("2025-03-05"));
 
@@ -192,18 +201,21 @@ private slots:
         // 1203 rows already in the backend (another device), one of them also on this device with other data.
         QJsonArray rows;
         for (int i = 0; i < 1203; ++i)
-            rows.append(QJsonObject{{QStringLiteral("id"), user + QStringLiteral("-%1").arg(i, 5, 10, QLatin1Char('0'))},
-                                    {QStringLiteral("user_id"), user},
-                                    {QStringLiteral("kind"), QStringLiteral("bible")},
-                                    {QStringLiteral("amount"), 1},
-                                    {QStringLiteral("activity_date"), QStringLiteral("2025-01-01")},
-                                    {QStringLiteral("created_at"), QStringLiteral("2025-01-01T10:00:00Z")}});
+            rows.append(QJsonObject{
+                {QStringLiteral("id"), user + QStringLiteral("-%1").arg(i, 5, 10, QLatin1Char('0'))},
+                {QStringLiteral("user_id"), user},
+                {QStringLiteral("kind"), QStringLiteral("bible")},
+                {QStringLiteral("amount"), 1},
+                {QStringLiteral("activity_date"), QStringLiteral("2025-01-01")},
+                {QStringLiteral("created_at"), QStringLiteral("2025-01-01T10:00:00Z")}});
         await(backend().from(QStringLiteral("faith_activity")).insert(rows).execute());
 
         Clock::set(QDateTime(QDate(2025, 3, 4), QTime(9, 0)));
         const QString shared = user + QStringLiteral("-00007");
-        const QJsonObject local{{QStringLiteral("id"), shared},           {QStringLiteral("user_id"), user},
-                                {QStringLiteral("kind"), QStringLiteral("journal")}, {QStringLiteral("amount"), 1},
+        const QJsonObject local{{QStringLiteral("id"), shared},
+                                {QStringLiteral("user_id"), user},
+                                {QStringLiteral("kind"), QStringLiteral("journal")},
+                                {QStringLiteral("amount"), 1},
                                 {QStringLiteral("activity_date"), QStringLiteral("2025-03-04")},
                                 {QStringLiteral("created_at"), QStringLiteral("2025-03-04T14:00:00.000Z")}};
         PreferenceStore::instance().setStringList(QStringLiteral("faith_activity_") + user,
@@ -222,7 +234,13 @@ private slots:
         QCOMPARE(changes.count(), 1);
 
         // The device copy went up first, so the backend now has it too.
-        const QJsonObject remote = await(backend().from(QStringLiteral("faith_activity")).select().eq(QStringLiteral("id"), shared).single().execute()).toObject();
+        const QJsonObject remote = await(backend()
+                                             .from(QStringLiteral("faith_activity"))
+                                             .select()
+                                             .eq(QStringLiteral("id"), shared)
+                                             .single()
+                                             .execute())
+                                       .toObject();
         QCOMPARE(remote.value(QStringLiteral("kind")).toString(), QStringLiteral("journal"));
 
         // A second sync with nothing new changes nothing.
@@ -239,11 +257,12 @@ private slots:
         await(FaithActivityService::record(QStringLiteral("bible")));
         auto running = FaithActivityService::load(); // joins that sync
         for (int i = 0; i < 3; ++i)
-            await(FaithActivityService::record(QStringLiteral("journal"), 1, QStringLiteral("entry-%1").arg(i)));
+            await(FaithActivityService::record(QStringLiteral("journal"), 1,
+                                               QStringLiteral("entry-%1").arg(i)));
         QCOMPARE(uploads.count, 0);
         await(std::move(running));
-        settle();
-        QTest::qWait(200); // nothing else may start afterwards
+        await(FaithActivityService::load()); // joins the follow-up, which started as the first sync ended
+        QTest::qWait(300);                   // and nothing starts after it
         QCOMPARE(uploads.count, 2);
         QCOMPARE(selectAll(QStringLiteral("faith_activity"), user).size(), 4);
         QCOMPARE(FaithActivityService::cached().size(), 4);
@@ -277,7 +296,8 @@ private slots:
         const QString other = signUpFresh(&otherEmail);
         await(FaithActivityService::record(QStringLiteral("planner"), 1, QStringLiteral("task-1")));
         settle();
-        const QStringList otherDevice = PreferenceStore::instance().getStringList(QStringLiteral("faith_activity_") + other).value();
+        const QStringList otherDevice =
+            PreferenceStore::instance().getStringList(QStringLiteral("faith_activity_") + other).value();
         await(backend().auth().signOut());
 
         const QString user = signUpFresh();
@@ -306,7 +326,8 @@ private slots:
         // The sync stopped: the first user's device list is returned unchanged, the other user's untouched.
         QCOMPARE(result.size(), before.size());
         QCOMPARE(PreferenceStore::instance().getStringList(deviceKey).value(), before);
-        QCOMPARE(PreferenceStore::instance().getStringList(QStringLiteral("faith_activity_") + other).value(), otherDevice);
+        QCOMPARE(PreferenceStore::instance().getStringList(QStringLiteral("faith_activity_") + other).value(),
+                 otherDevice);
         QCOMPARE(FaithActivityService::cached().size(), otherDevice.size());
         QCOMPARE(selectAll(QStringLiteral("faith_activity"), other).size(), 1);
         initClient(); // back to the stack itself for the other tests
@@ -317,12 +338,13 @@ private slots:
         const QString user = signUpFresh();
         // bible_streaks is read-only for users: the service key writes the old row.
         const QByteArray service = readStack().serviceKey;
-        const HttpResult inserted = request("POST", QStringLiteral("/rest/v1/bible_streaks"), jsonHeaders(service),
-                                            QJsonDocument(QJsonObject{{QStringLiteral("user_id"), user},
-                                                                      {QStringLiteral("last_read_date"), QStringLiteral("2025-03-03")},
-                                                                      {QStringLiteral("current_streak"), 3},
-                                                                      {QStringLiteral("longest_streak"), 10}})
-                                                .toJson());
+        const HttpResult inserted = request(
+            "POST", QStringLiteral("/rest/v1/bible_streaks"), jsonHeaders(service),
+            QJsonDocument(QJsonObject{{QStringLiteral("user_id"), user},
+                                      {QStringLiteral("last_read_date"), QStringLiteral("2025-03-03")},
+                                      {QStringLiteral("current_streak"), 3},
+                                      {QStringLiteral("longest_streak"), 10}})
+                .toJson());
         QVERIFY2(inserted.status == 201, inserted.body.constData());
 
         Clock::set(QDateTime(QDate(2025, 3, 4), QTime(12, 0)));
