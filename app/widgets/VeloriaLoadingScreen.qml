@@ -14,6 +14,7 @@ Rectangle {
         spacing: 24
 
         Image {
+            objectName: "loadingLogo"
             anchors.horizontalCenter: parent.horizontalCenter
             width: 220
             fillMode: Image.PreserveAspectFit

@@ -39,7 +39,7 @@ T.TextField {
             y: field.floated ? 7 : (parent.height - height) / 2
             text: field.label
             font: VeloriaTheme.font("PlusJakarta", 400, field.floated ? 12 : 16)
-            color: field.activeFocus ? VeloriaThemeHelpers.accent : VeloriaThemeHelpers.veloriaMutedText
+            color: VeloriaThemeHelpers.veloriaMutedText
             Behavior on y { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
         }
     }

@@ -103,6 +103,11 @@ private slots:
         auto *message = ui::findItem(app.window(), "loadingMessage");
         QVERIFY(message);
         QCOMPARE(message->property("text").toString(), QString("Loading the community..."));
+        // The bundled artwork is found: the logo here, the icon on the window.
+        auto *logo = ui::findItem(app.window(), "loadingLogo");
+        QTRY_COMPARE(logo->property("status").toInt(), 1 /* Image.Ready */);
+        QCOMPARE(logo->width(), 220.0);
+        QVERIFY(!QGuiApplication::windowIcon().isNull());
         // The loading view is burgundy in both themes.
         const QImage image = ui::screenshot(app.window(), dark ? "loading-view-dark" : "loading-view-light");
         QVERIFY(ui::colorDistance(background(image), QColor(0x38, 0x0E, 0x0E)) <= 2);
