@@ -41,4 +41,10 @@ Rectangle {
             }
         }
     }
+
+    VeloriaSnackbar {
+        id: snackbar
+        objectName: "gallerySnackbar"
+        Component.onCompleted: show("Your journal entry was saved.", 60000)
+    }
 }

@@ -129,6 +129,9 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(app.window()));
         auto *filled = ui::findItem(app.window(), "filled");
         QVERIFY(filled);
+        QTRY_COMPARE(ui::findItem(app.window(), "snackbar")->opacity(), 1.0);
+        QCOMPARE(ui::findItem(app.window(), "snackbarText")->property("text").toString(),
+                 QString("Your journal entry was saved."));
         const QImage image = ui::screenshot(app.window(), dark ? "widgets-dark" : "widgets-light");
         const QPointF inside = filled->mapToScene(QPointF(6, filled->height() / 2));
         const QColor fill = image.pixelColor((inside * image.devicePixelRatio()).toPoint());
