@@ -4,6 +4,9 @@
 #include "core/backend/query_builder.h"
 #include "core/clock.h"
 #include "core/errors.h"
+#include "services/community_service.h"
+
+#include <QJsonArray>
 
 #include <QDebug>
 
@@ -87,6 +90,21 @@ QCoro::Task<void> ProfileService::updateProfile(std::optional<QString> avatarUrl
         row.insert(u"avatar_url"_s, *avatarUrl);
     row.insert(u"updated_at"_s, timestamp());
     co_await client.from(u"profiles"_s).upsert(row, u"id"_s);
+}
+
+QCoro::Task<QList<PostModel>> ProfileService::getUserPosts(QString userId)
+{
+    const QJsonValue rows = co_await BackendClient::instance()
+                                .from(u"posts"_s)
+                                .select(CommunityService::postColumns)
+                                .eq(u"user_id"_s, userId)
+                                .eq(u"is_deleted"_s, false)
+                                .order(u"created_at"_s)
+                                .execute();
+    QList<PostModel> posts;
+    for (const QJsonValue &row : rows.toArray())
+        posts.append(PostModel::fromMap(row.toObject()));
+    co_return posts;
 }
 
 } // namespace veloria

@@ -1,7 +1,10 @@
 #pragma once
 // The signed-in user's public row in `profiles`.
 
+#include "models/post_model.h"
+
 #include <QJsonObject>
+#include <QList>
 #include <QString>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -21,6 +24,8 @@ public:
     static QCoro::Task<void> createProfile(QString username);
     // avatarUrl none leaves the stored avatar as it is; an empty bio stores the default one.
     static QCoro::Task<void> updateProfile(std::optional<QString> avatarUrl, QString bio, QString username);
+    // A user's posts that are not deleted, newest first, with the counters the rows hold. Failures are raised.
+    static QCoro::Task<QList<PostModel>> getUserPosts(QString userId);
 
     // Now as `updated_at` is written: local time, ISO-8601 without a zone, microseconds.
     static QString timestamp();

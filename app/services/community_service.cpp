@@ -1,0 +1,221 @@
+#include "community_service.h"
+
+#include "core/backend/backend_client.h"
+#include "core/backend/query_builder.h"
+#include "core/errors.h"
+#include "services/profile_service.h"
+
+#include <QHash>
+#include <QJsonArray>
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace veloria {
+
+const QStringList CommunityService::reportReasons = {
+    u"Inappropriate content"_s, u"Harassment or bullying"_s, u"Spam or misleading"_s, u"Other"_s};
+
+const QString CommunityService::postColumns = u"*,profiles!posts_user_id_fkey(username)"_s;
+
+namespace {
+
+const QString commentColumns = u"*,profiles!comments_user_id_fkey(username)"_s;
+
+// Rows per post id (as text) of a list of {post_id} rows.
+QHash<QString, int> countByPost(const QJsonValue &rows)
+{
+    QHash<QString, int> counts;
+    for (const QJsonValue &row : rows.toArray()) {
+        const QJsonValue postId = row.toObject().value(u"post_id"_s);
+        ++counts[postId.isString() ? postId.toString() : postId.toVariant().toString()];
+    }
+    return counts;
+}
+
+// The editor closes on success, so writing a post without an account must fail rather than do nothing.
+QString requireUser()
+{
+    const QString userId = BackendClient::instance().currentUserId();
+    if (userId.isEmpty())
+        throw StateError(u"User not logged in"_s);
+    return userId;
+}
+
+} // namespace
+
+QCoro::Task<QList<PostModel>> CommunityService::fetchPosts()
+{
+    auto &client = BackendClient::instance();
+    const QString userId = client.currentUserId();
+
+    QueryBuilder posts = client.from(u"posts"_s);
+    posts.select(postColumns).eq(u"is_deleted"_s, false);
+    if (userId.isEmpty())
+        posts.eq(u"visibility"_s, u"public"_s);
+    else
+        posts.orFilter(u"visibility.eq.public,user_id.eq."_s + userId);
+    const QJsonValue postRows = co_await posts.order(u"created_at"_s).execute();
+
+    // The two count reads run side by side.
+    auto likesRead = client.from(u"likes"_s).select(u"post_id"_s).execute();
+    auto commentsRead =
+        client.from(u"comments"_s).select(u"post_id"_s).eq(u"is_deleted"_s, false).execute();
+    const QHash<QString, int> likes = countByPost(co_await likesRead);
+    const QHash<QString, int> comments = countByPost(co_await commentsRead);
+
+    QSet<QString> liked;
+    if (!userId.isEmpty()) {
+        const QJsonValue own =
+            co_await client.from(u"likes"_s).select(u"post_id"_s).eq(u"user_id"_s, userId).execute();
+        for (const QJsonValue &row : own.toArray())
+            liked.insert(row.toObject().value(u"post_id"_s).toVariant().toString());
+    }
+
+    QList<PostModel> result;
+    const QJsonArray rows = postRows.toArray();
+    result.reserve(rows.size());
+    for (const QJsonValue &row : rows) {
+        const PostModel post = PostModel::fromMap(row.toObject());
+        result.append(post.copyWith(likes.value(post.id), comments.value(post.id), liked.contains(post.id)));
+    }
+    co_return result;
+}
+
+QCoro::Task<void> CommunityService::createPost(QString content, QString type, QString visibility)
+{
+    auto &client = BackendClient::instance();
+    const QString userId = requireUser();
+    // Rows are built outside co_await expressions: GCC 12 miscompiles initializer lists inside them.
+    const QJsonObject row{
+        {u"user_id"_s, userId},
+        {u"content"_s, content},
+        {u"type"_s, type},
+        {u"visibility"_s, visibility},
+        {u"is_deleted"_s, false},
+    };
+    co_await client.from(u"posts"_s).insert(row).execute();
+}
+
+QCoro::Task<void> CommunityService::updatePost(QString postId, QString content, QString type,
+                                               QString visibility)
+{
+    auto &client = BackendClient::instance();
+    const QString userId = requireUser();
+    const QJsonObject values{
+        {u"content"_s, content},
+        {u"type"_s, type},
+        {u"visibility"_s, visibility},
+        {u"updated_at"_s, ProfileService::timestamp()},
+    };
+    co_await client.from(u"posts"_s).update(values).eq(u"id"_s, postId).eq(u"user_id"_s, userId).execute();
+}
+
+QCoro::Task<void> CommunityService::deletePost(QString postId)
+{
+    auto &client = BackendClient::instance();
+    const QString userId = client.currentUserId();
+    if (userId.isEmpty())
+        co_return;
+    const QJsonObject values{{u"is_deleted"_s, true}, {u"updated_at"_s, ProfileService::timestamp()}};
+    co_await client.from(u"posts"_s).update(values).eq(u"id"_s, postId).eq(u"user_id"_s, userId).execute();
+}
+
+QCoro::Task<void> CommunityService::toggleLike(QString postId)
+{
+    auto &client = BackendClient::instance();
+    const QString userId = client.currentUserId();
+    if (userId.isEmpty())
+        co_return;
+    // Two rows for one user and post make this read fail, which the caller sees.
+    const QJsonValue existing = co_await client.from(u"likes"_s)
+                                    .select()
+                                    .eq(u"post_id"_s, postId)
+                                    .eq(u"user_id"_s, userId)
+                                    .maybeSingle()
+                                    .execute();
+    if (existing.isNull() || existing.isUndefined()) {
+        const QJsonObject row{{u"post_id"_s, postId}, {u"user_id"_s, userId}};
+        co_await client.from(u"likes"_s).insert(row).execute();
+    } else {
+        co_await client.from(u"likes"_s).remove().eq(u"post_id"_s, postId).eq(u"user_id"_s, userId).execute();
+    }
+}
+
+QCoro::Task<QList<CommentModel>> CommunityService::fetchComments(QString postId)
+{
+    const QJsonValue rows = co_await BackendClient::instance()
+                                .from(u"comments"_s)
+                                .select(commentColumns)
+                                .eq(u"post_id"_s, postId)
+                                .eq(u"is_deleted"_s, false)
+                                .order(u"created_at"_s, true)
+                                .execute();
+    QList<CommentModel> comments;
+    for (const QJsonValue &row : rows.toArray())
+        comments.append(CommentModel::fromMap(row.toObject()));
+    co_return comments;
+}
+
+QCoro::Task<void> CommunityService::createComment(QString postId, QString content)
+{
+    auto &client = BackendClient::instance();
+    const QString userId = client.currentUserId();
+    if (userId.isEmpty())
+        co_return;
+    const QJsonObject row{
+        {u"post_id"_s, postId},
+        {u"user_id"_s, userId},
+        {u"content"_s, content},
+        {u"is_deleted"_s, false},
+    };
+    co_await client.from(u"comments"_s).insert(row).execute();
+}
+
+QCoro::Task<void> CommunityService::updateComment(QString commentId, QString content)
+{
+    auto &client = BackendClient::instance();
+    const QString userId = client.currentUserId();
+    if (userId.isEmpty())
+        co_return;
+    const QJsonObject values{{u"content"_s, content}, {u"updated_at"_s, ProfileService::timestamp()}};
+    co_await client.from(u"comments"_s).update(values).eq(u"id"_s, commentId).eq(u"user_id"_s, userId).execute();
+}
+
+QCoro::Task<void> CommunityService::deleteComment(QString commentId)
+{
+    auto &client = BackendClient::instance();
+    const QString userId = client.currentUserId();
+    if (userId.isEmpty())
+        co_return;
+    const QJsonObject values{{u"is_deleted"_s, true}, {u"updated_at"_s, ProfileService::timestamp()}};
+    co_await client.from(u"comments"_s).update(values).eq(u"id"_s, commentId).eq(u"user_id"_s, userId).execute();
+}
+
+QCoro::Task<void> CommunityService::reportPost(QString postId, QString reason)
+{
+    co_await report(u"post"_s, std::move(postId), std::move(reason));
+}
+
+QCoro::Task<void> CommunityService::reportComment(QString commentId, QString reason)
+{
+    co_await report(u"comment"_s, std::move(commentId), std::move(reason));
+}
+
+QCoro::Task<void> CommunityService::report(QString targetType, QString targetId, QString reason)
+{
+    auto &client = BackendClient::instance();
+    const QString userId = client.currentUserId();
+    if (userId.isEmpty())
+        co_return;
+    const QJsonObject row{
+        {u"reporter_id"_s, userId},
+        {u"target_type"_s, targetType},
+        {u"target_id"_s, targetId},
+        {u"reason"_s, reason},
+        {u"details"_s, QJsonValue()},
+    };
+    co_await client.from(u"reports"_s).insert(row).execute();
+}
+
+} // namespace veloria
