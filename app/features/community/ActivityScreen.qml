@@ -1,0 +1,135 @@
+import QtQuick
+import QtQuick.Controls
+import Veloria
+
+// Community activity addressed to the user; opening the page marks everything read.
+Page {
+    id: page
+
+    ActivityScreenState { id: state }
+
+    background: Rectangle { color: VeloriaTheme.background }
+    header: CommunityPageHeader { title: "Activity" }
+
+    Shortcut { sequences: [StandardKey.Refresh, "Ctrl+R"]; onActivated: state.reload() }
+
+    VeloriaSpinner {
+        objectName: "activityLoading"
+        visible: state.loading
+        anchors.centerIn: parent
+        size: 32
+        color: VeloriaTheme.primary
+    }
+
+    // The empty state.
+    Column {
+        objectName: "emptyActivity"
+        visible: !state.loading && state.entries.length === 0
+        anchors.centerIn: parent
+        width: Math.min(420, page.width - 48)
+        spacing: 10
+        CommunityIcon {
+            anchors.horizontalCenter: parent.horizontalCenter
+            name: "bell"
+            size: 44
+            color: VeloriaTheme.primary
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "No activity yet"
+            font: VeloriaTheme.titleLarge
+            color: VeloriaThemeHelpers.veloriaTitleColor
+        }
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.WordWrap
+            text: "Community updates, likes and comments will appear here."
+            font: VeloriaTheme.bodyMedium
+            color: VeloriaThemeHelpers.veloriaMutedText
+        }
+    }
+
+    ListView {
+        id: list
+        objectName: "activityList"
+        visible: !state.loading && state.entries.length > 0
+        width: Math.min(780, page.width - 48)
+        height: parent.height
+        x: (page.width - width) / 2
+        spacing: 10
+        topMargin: 20
+        bottomMargin: 20
+        clip: true
+        model: state.entries
+        boundsBehavior: Flickable.DragOverBounds
+        onDragEnded: if (contentY < -topMargin - 80) state.reload()
+        ScrollBar.vertical: ScrollBar {}
+        delegate: Rectangle {
+            id: entry
+            required property var modelData
+            required property int index
+            width: list.width
+            height: 76
+            radius: 20
+            color: VeloriaThemeHelpers.veloriaSoftCard
+            border.width: 1
+            border.color: VeloriaThemeHelpers.veloriaBorder
+            MouseArea {
+                anchors.fill: parent
+                enabled: entry.modelData.type === "new_post"
+                cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
+                onClicked: state.open(entry.index)
+            }
+            Rectangle {
+                id: badge
+                x: 16
+                anchors.verticalCenter: parent.verticalCenter
+                width: 44
+                height: 44
+                radius: 22
+                color: VeloriaThemeHelpers.bubble
+                CommunityIcon {
+                    anchors.centerIn: parent
+                    name: entry.modelData.icon === "favorite" ? "heart"
+                        : entry.modelData.icon === "campaign" ? "campaign" : "chat"
+                    filled: entry.modelData.icon === "favorite"
+                    size: 22
+                    color: VeloriaThemeHelpers.veloriaTitleColor
+                }
+            }
+            Column {
+                anchors.left: badge.right
+                anchors.leftMargin: 14
+                anchors.right: dot.left
+                anchors.rightMargin: 12
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 3
+                Text {
+                    width: parent.width
+                    elide: Text.ElideRight
+                    text: entry.modelData.message
+                    font: VeloriaTheme.titleSmall
+                    color: VeloriaThemeHelpers.veloriaTitleColor
+                }
+                Text {
+                    text: entry.modelData.age
+                    font: VeloriaTheme.bodySmall
+                    color: VeloriaThemeHelpers.veloriaMutedText
+                }
+            }
+            Rectangle {
+                id: dot
+                objectName: "unreadDot"
+                anchors.right: parent.right
+                anchors.rightMargin: 18
+                anchors.verticalCenter: parent.verticalCenter
+                width: 10
+                height: 10
+                radius: 5
+                visible: !entry.modelData.isRead
+                color: VeloriaTheme.primary
+            }
+        }
+    }
+}

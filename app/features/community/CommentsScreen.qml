@@ -1,0 +1,164 @@
+import QtQuick
+import QtQuick.Controls
+import Veloria
+
+// The comments of one post and the input bar to add one.
+Page {
+    id: page
+    property alias postId: state.postId
+
+    CommentsScreenState {
+        id: state
+        onClearFocus: page.forceActiveFocus()
+    }
+
+    background: Rectangle { color: VeloriaTheme.background }
+    header: CommunityPageHeader { title: "Comments" }
+
+    Shortcut { sequences: [StandardKey.Refresh, "Ctrl+R"]; onActivated: state.reload() }
+
+    Item {
+        id: frame
+        width: page.width > 900 ? Math.min(780, page.width) : page.width
+        height: parent.height
+        x: (page.width - width) / 2
+
+        VeloriaLoadingScreen {
+            objectName: "commentsLoading"
+            visible: state.loading
+            anchors.fill: list
+            message: "Loading comments..."
+        }
+
+        Column {
+            objectName: "noComments"
+            visible: !state.loading && state.comments.length === 0
+            anchors.centerIn: list
+            width: Math.min(420, frame.width - 48)
+            spacing: 10
+            CommunityIcon {
+                anchors.horizontalCenter: parent.horizontalCenter
+                name: "chat"
+                size: 44
+                color: VeloriaThemeHelpers.accent
+            }
+            Text {
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "No comments yet"
+                font: VeloriaTheme.titleLarge
+                color: VeloriaThemeHelpers.veloriaTitleColor
+            }
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.WordWrap
+                text: "Be the first to encourage, pray or respond."
+                font: VeloriaTheme.bodyMedium
+                color: VeloriaThemeHelpers.veloriaMutedText
+            }
+        }
+
+        ListView {
+            id: list
+            objectName: "commentsList"
+            anchors.top: parent.top
+            anchors.bottom: inputBar.top
+            width: parent.width
+            visible: !state.loading
+            clip: true
+            spacing: 10
+            topMargin: 16
+            bottomMargin: 16
+            model: state.comments
+            boundsBehavior: Flickable.DragOverBounds
+            onDragEnded: if (contentY < -topMargin - 80) state.reload()
+            ScrollBar.vertical: ScrollBar {}
+            delegate: CommentCard {
+                required property var modelData
+                x: 16
+                width: list.width - 32
+                comment: modelData
+                onChanged: state.reload()
+                onMessage: (text, durationMs) => toast.show(text, durationMs)
+            }
+        }
+
+        Rectangle {
+            id: inputBar
+            anchors.bottom: parent.bottom
+            width: parent.width
+            height: Math.max(72, inputBox.height + 24)
+            color: VeloriaTheme.background
+            Rectangle { width: parent.width; height: 1; color: VeloriaThemeHelpers.veloriaBorder }
+
+            Rectangle {
+                id: inputBox
+                x: 16
+                anchors.verticalCenter: parent.verticalCenter
+                width: parent.width - 32 - sendButton.width - 12
+                // One to four lines.
+                height: Math.min(Math.max(input.implicitHeight, 48), input.font.pixelSize * 1.45 * 4 + 24)
+                radius: 18
+                color: VeloriaThemeHelpers.inputFill
+                border.width: input.activeFocus ? 1.4 : 1
+                border.color: input.activeFocus ? VeloriaThemeHelpers.accent : VeloriaThemeHelpers.veloriaBorder
+                ScrollView {
+                    anchors.fill: parent
+                    TextArea {
+                        id: input
+                        objectName: "commentInput"
+                        text: state.input
+                        onTextChanged: state.input = text
+                        wrapMode: TextEdit.Wrap
+                        placeholderText: "Write a comment..."
+                        font: VeloriaTheme.bodyLarge
+                        color: VeloriaThemeHelpers.veloriaBodyText
+                        placeholderTextColor: VeloriaThemeHelpers.veloriaMutedText
+                        background: null
+                        Accessible.name: "Write a comment"
+                        Keys.onReturnPressed: event => {
+                            if (event.modifiers & Qt.ShiftModifier)
+                                event.accepted = false
+                            else
+                                state.sendComment()
+                        }
+                    }
+                }
+            }
+            AbstractButton {
+                id: sendButton
+                objectName: "sendButton"
+                anchors.right: parent.right
+                anchors.rightMargin: 16
+                anchors.verticalCenter: parent.verticalCenter
+                width: 48
+                height: 48
+                Accessible.name: "Send"
+                ToolTip.visible: hovered
+                ToolTip.text: "Send"
+                ToolTip.delay: 500
+                hoverEnabled: true
+                onClicked: state.sendComment()
+                background: Rectangle {
+                    radius: 24
+                    color: VeloriaTheme.filledButton
+                }
+                contentItem: Item {
+                    CommunityIcon {
+                        anchors.centerIn: parent
+                        name: "send"
+                        size: 22
+                        color: VeloriaTheme.onFilledButton
+                    }
+                }
+            }
+        }
+    }
+
+    ToolTip {
+        id: toast
+        objectName: "toast"
+        x: (parent.width - width) / 2
+        y: parent.height - height - 96
+    }
+}

@@ -1,0 +1,221 @@
+import QtQuick
+import QtQuick.Controls
+import Veloria
+
+// The Community section: header with the activity bell, the guide link, the feed and the Post button.
+Item {
+    id: screen
+    objectName: "communityScreen"
+
+    CommunityScreenState { id: state }
+
+    readonly property real sideMargin: width > 900 ? 40 : 24
+
+    Shortcut { sequences: [StandardKey.Refresh, "Ctrl+R"]; onActivated: state.reload() }
+    Shortcut { sequence: StandardKey.New; onActivated: state.openCreatePost() }
+
+    Flickable {
+        id: flick
+        anchors.fill: parent
+        contentHeight: column.implicitHeight + 120
+        boundsBehavior: Flickable.DragOverBounds
+        ScrollBar.vertical: ScrollBar {}
+        // Pull to refresh.
+        onDragEnded: if (contentY < -80) state.reload()
+
+        Column {
+            id: column
+            width: Math.min(820, flick.width - 2 * screen.sideMargin)
+            x: (flick.width - width) / 2
+            y: 28
+            spacing: 14
+
+            Item {
+                width: parent.width
+                height: 64
+                Column {
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 4
+                    Text {
+                        text: "Community"
+                        font: VeloriaTheme.headlineMedium
+                        color: VeloriaThemeHelpers.veloriaTitleColor
+                    }
+                    Text {
+                        text: "Connect. Pray. Encourage."
+                        font: VeloriaTheme.bodyMedium
+                        color: VeloriaThemeHelpers.veloriaMutedText
+                    }
+                }
+                CommunityIconButton {
+                    id: bell
+                    objectName: "activityButton"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    iconName: "bell"
+                    tip: "Activity"
+                    onClicked: state.openActivity()
+                    Rectangle {
+                        objectName: "activityBadge"
+                        visible: state.badgeVisible
+                        anchors.right: parent.right
+                        anchors.top: parent.top
+                        anchors.rightMargin: -2
+                        height: 18
+                        width: Math.max(18, badgeText.implicitWidth + 10)
+                        radius: 9
+                        color: VeloriaTheme.error
+                        Text {
+                            id: badgeText
+                            objectName: "activityBadgeLabel"
+                            anchors.centerIn: parent
+                            text: state.badgeLabel
+                            font: VeloriaTheme.labelSmall
+                            color: VeloriaTheme.onError
+                        }
+                    }
+                }
+            }
+
+            Item {
+                width: parent.width
+                height: guideButton.implicitHeight
+                TextButton {
+                    id: guideButton
+                    objectName: "guideButton"
+                    anchors.right: parent.right
+                    text: "Community Guide"
+                    icon.source: ""
+                    leftPadding: 40
+                    onClicked: state.openGuide()
+                    CommunityIcon {
+                        x: 14
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "help"
+                        size: 18
+                        color: VeloriaTheme.textButton
+                    }
+                }
+            }
+
+            Item {
+                width: parent.width
+                height: 40
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Community Feed"
+                    font: VeloriaTheme.titleLarge
+                    color: VeloriaThemeHelpers.veloriaTitleColor
+                }
+                TextButton {
+                    objectName: "refreshButton"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: "Refresh"
+                    leftPadding: 40
+                    onClicked: state.reload()
+                    CommunityIcon {
+                        x: 14
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "refresh"
+                        size: 18
+                        color: VeloriaTheme.textButton
+                    }
+                }
+            }
+
+            VeloriaLoadingScreen {
+                objectName: "feedLoading"
+                visible: state.loading
+                width: parent.width
+                height: 360
+                radius: 24
+                message: "Loading the community..."
+            }
+
+            VeloriaCard {
+                objectName: "emptyFeed"
+                visible: !state.loading && state.posts.length === 0
+                width: parent.width
+                height: emptyColumn.implicitHeight + 56
+                padding: 28
+                Column {
+                    id: emptyColumn
+                    width: parent.width
+                    spacing: 12
+                    CommunityIcon {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        name: "forum"
+                        size: 44
+                        color: VeloriaThemeHelpers.accent
+                    }
+                    Text {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: "No posts yet"
+                        font: VeloriaTheme.titleLarge
+                        color: VeloriaThemeHelpers.veloriaTitleColor
+                    }
+                    Text {
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.WordWrap
+                        text: "Be the first to share a prayer, reflection or encouragement."
+                        font: VeloriaTheme.bodyMedium
+                        color: VeloriaThemeHelpers.veloriaMutedText
+                    }
+                    FilledButton {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: "Create Post"
+                        leftPadding: 44
+                        onClicked: state.openCreatePost()
+                        CommunityIcon {
+                            x: 16
+                            anchors.verticalCenter: parent.verticalCenter
+                            name: "plus"
+                            size: 18
+                            color: VeloriaTheme.onFilledButton
+                        }
+                    }
+                }
+            }
+
+            Repeater {
+                model: state.loading ? [] : state.posts
+                delegate: PostCard {
+                    required property var modelData
+                    width: column.width
+                    post: modelData
+                    onChanged: state.reload()
+                    onMessage: (text, durationMs) => toast.show(text, durationMs)
+                }
+            }
+        }
+    }
+
+    FilledButton {
+        objectName: "postButton"
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 28
+        height: 56
+        raised: true
+        text: "Post"
+        leftPadding: 48
+        rightPadding: 28
+        onClicked: state.openCreatePost()
+        CommunityIcon {
+            x: 18
+            anchors.verticalCenter: parent.verticalCenter
+            name: "plus"
+            size: 20
+            color: VeloriaTheme.onFilledButton
+        }
+    }
+
+    ToolTip {
+        id: toast
+        objectName: "toast"
+        x: (parent.width - width) / 2
+        y: parent.height - height - 32
+    }
+}

@@ -1,0 +1,191 @@
+import QtQuick
+import QtQuick.Controls
+import Veloria
+
+// The post editor: category, who can see it, the text, and Post / Save Changes.
+Page {
+    id: page
+    property alias postId: state.postId
+    property alias initialContent: state.initialContent
+    property alias initialType: state.initialType
+    property alias initialVisibility: state.initialVisibility
+
+    readonly property real sideMargin: width > 900 ? 40 : 24
+
+    CreatePostScreenState {
+        id: state
+        onMessage: (text, durationMs) => toast.show(text, durationMs > 0 ? durationMs : 4000)
+        onClearFocus: page.forceActiveFocus()
+    }
+
+    background: Rectangle { color: VeloriaTheme.background }
+    header: CommunityPageHeader { title: state.title }
+
+    Shortcut { sequence: StandardKey.Save; onActivated: state.publishPost() }
+
+    // A click outside the fields drops the keyboard focus.
+    MouseArea {
+        anchors.fill: parent
+        onClicked: page.forceActiveFocus()
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: column.implicitHeight + 64
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: column
+            width: Math.min(720, page.width - 2 * page.sideMargin)
+            x: (page.width - width) / 2
+            y: 28
+            spacing: 8
+
+            Text {
+                objectName: "editorHeading"
+                text: state.heading
+                font: VeloriaTheme.headlineSmall
+                color: VeloriaThemeHelpers.veloriaTitleColor
+            }
+            Text {
+                width: parent.width
+                wrapMode: Text.WordWrap
+                text: "Share a prayer, reflection, encouragement or progress update."
+                font: VeloriaTheme.bodyMedium
+                color: VeloriaThemeHelpers.veloriaMutedText
+            }
+            Item { width: 1; height: 12 }
+
+            Rectangle {
+                width: parent.width
+                height: form.implicitHeight + 48
+                radius: 28
+                color: VeloriaThemeHelpers.veloriaSoftCard
+                border.width: 1
+                border.color: VeloriaThemeHelpers.veloriaBorder
+
+                Column {
+                    id: form
+                    x: 24
+                    y: 24
+                    width: parent.width - 48
+                    spacing: 12
+
+                    Text { text: "Category"; font: VeloriaTheme.titleSmall; color: VeloriaThemeHelpers.veloriaTitleColor }
+                    ComboBox {
+                        id: categoryBox
+                        objectName: "categoryBox"
+                        width: parent.width
+                        model: state.categories
+                        textRole: "label"
+                        valueRole: "value"
+                        currentIndex: state.categoryIndex
+                        displayText: currentIndex < 0 ? "Choose category" : currentText
+                        onActivated: index => state.category = state.categories[index].value
+                    }
+
+                    Item { width: 1; height: 4 }
+                    Text { text: "Who can see this?"; font: VeloriaTheme.titleSmall; color: VeloriaThemeHelpers.veloriaTitleColor }
+                    Repeater {
+                        model: [
+                            { value: "public", title: "Public community", subtitle: "Visible in the community feed", icon: "globe" },
+                            { value: "private", title: "Private to me", subtitle: "Only you can see this post", icon: "lock" }
+                        ]
+                        delegate: Rectangle {
+                            id: tile
+                            required property var modelData
+                            readonly property bool selected: state.visibility === modelData.value
+                            objectName: "visibility_" + modelData.value
+                            width: form.width
+                            height: 68
+                            radius: 18
+                            color: selected ? VeloriaThemeHelpers.inputFill : VeloriaThemeHelpers.veloriaSoftCard
+                            border.width: selected ? 1.4 : 1
+                            border.color: selected ? VeloriaThemeHelpers.accent : VeloriaThemeHelpers.veloriaBorder
+                            MouseArea {
+                                anchors.fill: parent
+                                onClicked: state.visibility = tile.modelData.value
+                            }
+                            CommunityIcon {
+                                x: 16
+                                anchors.verticalCenter: parent.verticalCenter
+                                name: tile.modelData.icon
+                                color: tile.selected ? VeloriaThemeHelpers.accent : VeloriaThemeHelpers.veloriaMutedText
+                            }
+                            Column {
+                                x: 54
+                                anchors.verticalCenter: parent.verticalCenter
+                                spacing: 2
+                                Text { text: tile.modelData.title; font: VeloriaTheme.titleSmall; color: VeloriaThemeHelpers.veloriaTitleColor }
+                                Text { text: tile.modelData.subtitle; font: VeloriaTheme.bodySmall; color: VeloriaThemeHelpers.veloriaMutedText }
+                            }
+                            RadioButton {
+                                anchors.right: parent.right
+                                anchors.rightMargin: 8
+                                anchors.verticalCenter: parent.verticalCenter
+                                checked: tile.selected
+                                Accessible.name: tile.modelData.title
+                                onClicked: state.visibility = tile.modelData.value
+                            }
+                        }
+                    }
+
+                    Item { width: 1; height: 4 }
+                    Text { text: "Your post"; font: VeloriaTheme.titleSmall; color: VeloriaThemeHelpers.veloriaTitleColor }
+                    Rectangle {
+                        width: parent.width
+                        // 8 to 14 lines.
+                        height: Math.min(Math.max(contentArea.contentHeight, lineHeight * 8), lineHeight * 14) + 28
+                        readonly property real lineHeight: contentArea.font.pixelSize * 1.45
+                        radius: 18
+                        color: VeloriaThemeHelpers.inputFill
+                        border.width: contentArea.activeFocus ? 1.4 : 1
+                        border.color: contentArea.activeFocus ? VeloriaThemeHelpers.accent : VeloriaThemeHelpers.veloriaBorder
+                        ScrollView {
+                            anchors.fill: parent
+                            anchors.margins: 4
+                            TextArea {
+                                id: contentArea
+                                objectName: "postText"
+                                text: state.content
+                                onTextChanged: state.content = text
+                                wrapMode: TextEdit.Wrap
+                                placeholderText: "Share what's on your heart..."
+                                font: VeloriaTheme.bodyLarge
+                                color: VeloriaThemeHelpers.veloriaBodyText
+                                placeholderTextColor: VeloriaThemeHelpers.veloriaMutedText
+                                background: null
+                                Accessible.name: "Your post"
+                            }
+                        }
+                    }
+
+                    Item { width: 1; height: 6 }
+                    FilledButton {
+                        id: publishButton
+                        objectName: "publishButton"
+                        width: parent.width
+                        height: 54
+                        enabled: !state.publishing
+                        text: state.publishing ? "" : state.buttonText
+                        onClicked: state.publishPost()
+                        VeloriaLoadingScreen {
+                            anchors.fill: parent
+                            visible: state.publishing
+                            radius: height / 2
+                            clip: true
+                            message: "Loading your Veloria experience..."
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    ToolTip {
+        id: toast
+        objectName: "toast"
+        x: (parent.width - width) / 2
+        y: parent.height - height - 32
+    }
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The Community section: the feed kept current through the "community-feed" channel, the unread activity
+// badge, and the guide on a user's first visit.
+
+#include "models/post_model.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QQmlParserStatus>
+#include <QVariantList>
+#include <QtQml/qqmlregistration.h>
+#include <qcoro/qcorotask.h>
+
+namespace veloria {
+
+class RealtimeChannel;
+
+class CommunityScreenState : public QObject, public QQmlParserStatus
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_INTERFACES(QQmlParserStatus)
+    Q_PROPERTY(QVariantList posts READ postViews NOTIFY postsChanged)
+    Q_PROPERTY(bool loading READ loading NOTIFY postsChanged)
+    Q_PROPERTY(int unreadCount READ unreadCount NOTIFY postsChanged)
+    Q_PROPERTY(QString badgeLabel READ badgeLabel NOTIFY postsChanged)
+    Q_PROPERTY(bool badgeVisible READ badgeVisible NOTIFY postsChanged)
+
+public:
+    explicit CommunityScreenState(QObject *parent = nullptr);
+    ~CommunityScreenState() override;
+
+    // The badge's text: the count below 100, else "99+".
+    static QString badgeText(int count);
+    static QString introKey(const QString &userId) { return QStringLiteral("community_intro_") + userId; }
+
+    const QList<PostModel> &posts() const { return feed; }
+    QVariantList postViews() const;
+    bool loading() const { return isLoading; }
+    int unreadCount() const { return unread; }
+    QString badgeLabel() const { return badgeText(unread); }
+    bool badgeVisible() const { return unread > 0; }
+
+    // Load, subscribe, and (once the view is up) the guide on a first visit. QML calls it when the
+    // component is complete; a state made in C++ calls it itself.
+    void start();
+    QCoro::Task<void> loadPosts();
+    Q_INVOKABLE void reload() { loadPosts(); }
+    Q_INVOKABLE void openCreatePost() { openCreatePostTask(); }
+    Q_INVOKABLE void openActivity() { openActivityTask(); }
+    Q_INVOKABLE void openGuide();
+    QCoro::Task<void> openCreatePostTask();
+    QCoro::Task<void> openActivityTask();
+    QCoro::Task<void> showFirstVisit();
+
+    bool isSubscribed() const;
+
+    void classBegin() override {}
+    void componentComplete() override { start(); }
+
+signals:
+    void postsChanged();
+    // Every finished load, successful or not.
+    void loaded();
+
+private:
+    void setupRealtime();
+
+    QList<PostModel> feed;
+    bool isLoading = true;
+    int unread = 0;
+    bool started = false;
+    QPointer<RealtimeChannel> channel;
+};
+
+} // namespace veloria

@@ -1,0 +1,37 @@
+import QtQuick
+import Veloria
+
+// The title bar of a pushed community page: back and the title.
+Rectangle {
+    id: header
+    property string title: ""
+
+    implicitHeight: 64
+    color: VeloriaTheme.background
+
+    CommunityIconButton {
+        id: back
+        anchors.left: parent.left
+        anchors.leftMargin: 12
+        anchors.verticalCenter: parent.verticalCenter
+        iconName: "back"
+        tip: "Back"
+        visible: Navigator.depth > 1
+        onClicked: Navigator.pop()
+    }
+    Text {
+        objectName: "pageTitle"
+        anchors.left: back.right
+        anchors.leftMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        text: header.title
+        font: VeloriaTheme.titleLarge
+        color: VeloriaThemeHelpers.veloriaTitleColor
+    }
+    Rectangle {
+        anchors.bottom: parent.bottom
+        width: parent.width
+        height: 1
+        color: VeloriaThemeHelpers.veloriaBorder
+    }
+}

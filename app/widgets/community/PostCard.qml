@@ -1,0 +1,198 @@
+import QtQuick
+import QtQuick.Controls
+import Veloria
+
+// One post: author, age and privacy, the text, like and comments, and the owner's or reader's menu.
+Rectangle {
+    id: card
+    property alias post: state.post
+    signal changed()
+    signal message(string text, int durationMs)
+
+    implicitHeight: body.implicitHeight + 40
+    radius: 24
+    color: VeloriaThemeHelpers.veloriaSoftCard
+    border.width: 1
+    border.color: VeloriaThemeHelpers.veloriaBorder
+
+    PostCardState {
+        id: state
+        onChanged: card.changed()
+        onMessage: (text, durationMs) => card.message(text, durationMs)
+    }
+
+    Column {
+        id: body
+        x: 20
+        y: 20
+        width: parent.width - 40
+        spacing: 14
+
+        Item {
+            width: parent.width
+            height: 44
+            Rectangle {
+                id: avatar
+                width: 40
+                height: 40
+                radius: 20
+                anchors.verticalCenter: parent.verticalCenter
+                color: VeloriaThemeHelpers.bubble
+                Text {
+                    anchors.centerIn: parent
+                    text: state.post.authorInitial || ""
+                    font: VeloriaTheme.titleMedium
+                    color: VeloriaThemeHelpers.veloriaTitleColor
+                }
+            }
+            Column {
+                anchors.left: avatar.right
+                anchors.leftMargin: 12
+                anchors.right: menuButton.left
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 2
+                Text {
+                    objectName: "postAuthor"
+                    width: parent.width
+                    elide: Text.ElideRight
+                    text: state.post.username || ""
+                    font.family: VeloriaTheme.titleSmall.family
+                    font.pixelSize: 15
+                    font.weight: Font.Bold
+                    color: VeloriaThemeHelpers.veloriaTitleColor
+                }
+                Row {
+                    spacing: 6
+                    Text {
+                        objectName: "postAge"
+                        text: state.post.age || ""
+                        font: VeloriaTheme.bodySmall
+                        color: VeloriaThemeHelpers.veloriaMutedText
+                    }
+                    Row {
+                        objectName: "privateMark"
+                        visible: state.post.isPrivate === true
+                        spacing: 3
+                        CommunityIcon {
+                            name: "lock"
+                            size: 13
+                            anchors.verticalCenter: parent.verticalCenter
+                        }
+                        Text {
+                            text: "Private"
+                            font: VeloriaTheme.bodySmall
+                            color: VeloriaThemeHelpers.veloriaMutedText
+                        }
+                    }
+                }
+            }
+            CommunityIconButton {
+                id: menuButton
+                objectName: "postMenuButton"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                iconName: "more"
+                iconColor: VeloriaThemeHelpers.veloriaMutedText
+                tip: "Post options"
+                onClicked: menu.popup(menuButton, 0, menuButton.height)
+            }
+        }
+
+        Text {
+            objectName: "postContent"
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: state.post.content || ""
+            textFormat: Text.PlainText
+            font: VeloriaTheme.bodyLarge
+            color: VeloriaThemeHelpers.veloriaBodyText
+        }
+
+        Row {
+            spacing: 18
+            AbstractButton {
+                id: likeButton
+                objectName: "likeButton"
+                implicitWidth: likeRow.implicitWidth
+                implicitHeight: 32
+                Accessible.name: state.post.isLiked ? "Unlike" : "Like"
+                ToolTip.visible: hovered
+                ToolTip.text: Accessible.name
+                ToolTip.delay: 500
+                hoverEnabled: true
+                onClicked: state.toggleLike()
+                contentItem: Row {
+                    id: likeRow
+                    spacing: 6
+                    CommunityIcon {
+                        name: "heart"
+                        size: 22
+                        filled: state.post.isLiked === true
+                        color: state.post.isLiked ? "#E53935" : VeloriaThemeHelpers.veloriaMutedText
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Text {
+                        objectName: "likesCount"
+                        text: state.post.likes_count !== undefined ? state.post.likes_count : 0
+                        font: VeloriaTheme.bodyMedium
+                        color: VeloriaThemeHelpers.veloriaMutedText
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                }
+            }
+            AbstractButton {
+                objectName: "commentsButton"
+                implicitWidth: commentRow.implicitWidth
+                implicitHeight: 32
+                Accessible.name: state.post.commentsLabel || ""
+                ToolTip.visible: hovered
+                ToolTip.text: "Comments"
+                ToolTip.delay: 500
+                hoverEnabled: true
+                onClicked: state.openComments()
+                contentItem: Row {
+                    id: commentRow
+                    spacing: 6
+                    CommunityIcon {
+                        name: "comment"
+                        size: 21
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Text {
+                        objectName: "commentsLabel"
+                        text: state.post.commentsLabel || ""
+                        font: VeloriaTheme.bodyMedium
+                        color: VeloriaThemeHelpers.veloriaMutedText
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                }
+            }
+        }
+    }
+
+    Menu {
+        id: menu
+        objectName: "postMenu"
+        MenuItem { text: "Edit"; visible: state.post.isOwner === true; height: visible ? implicitHeight : 0; onTriggered: state.edit() }
+        MenuItem { text: "Delete"; visible: state.post.isOwner === true; height: visible ? implicitHeight : 0; onTriggered: deleteDialog.open() }
+        MenuItem { text: "Report"; visible: state.post.isOwner !== true; height: visible ? implicitHeight : 0; onTriggered: reportDialog.open() }
+    }
+
+    ConfirmDialog {
+        id: deleteDialog
+        objectName: "deletePostDialog"
+        parent: Overlay.overlay
+        title: "Delete post?"
+        text: "This post will be removed from the community feed."
+        onAccepted: state.remove()
+    }
+
+    ReportDialog {
+        id: reportDialog
+        objectName: "reportPostDialog"
+        parent: Overlay.overlay
+        title: "Report post"
+        reasons: state.reportReasons
+        onReported: reason => state.report(reason)
+    }
+}
