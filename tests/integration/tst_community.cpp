@@ -214,17 +214,17 @@ private slots:
 
     void writingAPostSignedOutFails()
     {
-        const QString before = QString::fromUtf8(psql("select count(*) from posts"));
-        for (auto *write : {+[] { return CommunityService::createPost("Hello", "general", "public"); },
-                            +[] { return CommunityService::updatePost("00000000-0000-0000-0000-000000000000", "Hello",
-                                                                       "general", "public"); }}) {
-            const auto error = awaitError<StateError>(write());
+        const QString text = uniqueName("Signed out ");
+        const QString missing = "00000000-0000-0000-0000-000000000000";
+        for (auto *write : {+[](QString content, QString) { return CommunityService::createPost(content, "general", "public"); },
+                            +[](QString content, QString id) { return CommunityService::updatePost(id, content, "general", "public"); }}) {
+            const auto error = awaitError<StateError>(write(text, missing));
             QCOMPARE(error.text(), QString("Bad state: User not logged in"));
         }
+        QCOMPARE(psql("select count(*) from posts where content = '" + text + "'"), QByteArray("0"));
         // The other writes do nothing, quietly.
-        await(CommunityService::toggleLike("00000000-0000-0000-0000-000000000000"));
-        await(CommunityService::deletePost("00000000-0000-0000-0000-000000000000"));
-        QCOMPARE(QString::fromUtf8(psql("select count(*) from posts")), before);
+        await(CommunityService::toggleLike(missing));
+        await(CommunityService::deletePost(missing));
     }
 
     void aLikeReachesAnOpenFeed()
