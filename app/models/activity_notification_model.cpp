@@ -1,6 +1,7 @@
 #include "activity_notification_model.h"
 
 #include "core/clock.h"
+#include "json_read.h"
 #include "post_model.h"
 
 #include <QJsonValue>
@@ -16,13 +17,7 @@ namespace {
 QString textOf(const QJsonObject &map, const QString &key, const QString &fallback)
 {
     const QJsonValue value = map.value(key);
-    if (value.isUndefined() || value.isNull())
-        return fallback;
-    if (value.isString())
-        return value.toString();
-    if (value.isBool())
-        return value.toBool() ? u"true"_s : u"false"_s;
-    return value.toVariant().toString();
+    return value.isUndefined() || value.isNull() ? fallback : json::textForm(value);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "comment_model.h"
 
 #include "core/errors.h"
+#include "json_read.h"
 #include "post_model.h"
 
 using namespace Qt::StringLiterals;
@@ -11,12 +12,7 @@ namespace {
 
 QString text(const QJsonObject &map, const QString &key, const QString &fallback)
 {
-    const QJsonValue value = map.value(key);
-    if (value.isUndefined() || value.isNull())
-        return fallback;
-    if (!value.isString())
-        throw NetworkError(u"Unexpected comment data: \""_s + key + u"\" is not text"_s);
-    return value.toString();
+    return json::text(map, key, fallback, u"comment"_s);
 }
 
 } // namespace

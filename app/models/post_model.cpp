@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
+#include "json_read.h"
 
 #include <QJsonValue>
 #include <QMetaType>
@@ -13,15 +14,9 @@ namespace veloria {
 
 namespace {
 
-// A present value must be text; null counts as missing.
 QString text(const QJsonObject &map, const QString &key, const QString &fallback)
 {
-    const QJsonValue value = map.value(key);
-    if (value.isUndefined() || value.isNull())
-        return fallback;
-    if (!value.isString())
-        throw NetworkError(u"Unexpected post data: \""_s + key + u"\" is not text"_s);
-    return value.toString();
+    return json::text(map, key, fallback, u"post"_s);
 }
 
 bool flag(const QJsonObject &map, const QString &key)
@@ -34,17 +29,7 @@ bool flag(const QJsonObject &map, const QString &key)
     return value.toBool();
 }
 
-// The text form of any JSON value, as a reader that stringifies it would see it.
-QString textForm(const QJsonValue &value)
-{
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble())
-        return value.toVariant().toString();
-    if (value.isBool())
-        return value.toBool() ? u"true"_s : u"false"_s;
-    return {};
-}
+using json::textForm;
 
 } // namespace
 

@@ -37,7 +37,8 @@ QCoro::Task<QList<ActivityNotificationModel>> ActivityNotificationService::load(
 QCoro::Task<int> ActivityNotificationService::unreadCount()
 {
     const auto entries = co_await load();
-    co_return int(std::count_if(entries.cbegin(), entries.cend(), [](const auto &entry) { return !entry.isRead; }));
+    co_return int(
+        std::count_if(entries.cbegin(), entries.cend(), [](const auto &entry) { return !entry.isRead; }));
 }
 
 QCoro::Task<void> ActivityNotificationService::markAllRead()

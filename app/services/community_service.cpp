@@ -13,8 +13,8 @@ using namespace Qt::StringLiterals;
 
 namespace veloria {
 
-const QStringList CommunityService::reportReasons = {
-    u"Inappropriate content"_s, u"Harassment or bullying"_s, u"Spam or misleading"_s, u"Other"_s};
+const QStringList CommunityService::reportReasons = {u"Inappropriate content"_s, u"Harassment or bullying"_s,
+                                                     u"Spam or misleading"_s, u"Other"_s};
 
 const QString CommunityService::postColumns = u"*,profiles!posts_user_id_fkey(username)"_s;
 
@@ -59,8 +59,7 @@ QCoro::Task<QList<PostModel>> CommunityService::fetchPosts()
 
     // The two count reads run side by side.
     auto likesRead = client.from(u"likes"_s).select(u"post_id"_s).execute();
-    auto commentsRead =
-        client.from(u"comments"_s).select(u"post_id"_s).eq(u"is_deleted"_s, false).execute();
+    auto commentsRead = client.from(u"comments"_s).select(u"post_id"_s).eq(u"is_deleted"_s, false).execute();
     const QHash<QString, int> likes = countByPost(co_await likesRead);
     const QHash<QString, int> comments = countByPost(co_await commentsRead);
 
@@ -88,11 +87,8 @@ QCoro::Task<void> CommunityService::createPost(QString content, QString type, QS
     const QString userId = requireUser();
     // Rows are built outside co_await expressions: GCC 12 miscompiles initializer lists inside them.
     const QJsonObject row{
-        {u"user_id"_s, userId},
-        {u"content"_s, content},
-        {u"type"_s, type},
-        {u"visibility"_s, visibility},
-        {u"is_deleted"_s, false},
+        {u"user_id"_s, userId},        {u"content"_s, content},  {u"type"_s, type},
+        {u"visibility"_s, visibility}, {u"is_deleted"_s, false},
     };
     co_await client.from(u"posts"_s).insert(row).execute();
 }
@@ -100,7 +96,6 @@ QCoro::Task<void> CommunityService::createPost(QString content, QString type, QS
 QCoro::Task<void> CommunityService::updatePost(QString postId, QString content, QString type,
                                                QString visibility)
 {
-    auto &client = BackendClient::instance();
     const QString userId = requireUser();
     const QJsonObject values{
         {u"content"_s, content},
@@ -108,17 +103,12 @@ QCoro::Task<void> CommunityService::updatePost(QString postId, QString content, 
         {u"visibility"_s, visibility},
         {u"updated_at"_s, ProfileService::timestamp()},
     };
-    co_await client.from(u"posts"_s).update(values).eq(u"id"_s, postId).eq(u"user_id"_s, userId).execute();
+    co_await updateOwn(u"posts"_s, postId, userId, values);
 }
 
 QCoro::Task<void> CommunityService::deletePost(QString postId)
 {
-    auto &client = BackendClient::instance();
-    const QString userId = client.currentUserId();
-    if (userId.isEmpty())
-        co_return;
-    const QJsonObject values{{u"is_deleted"_s, true}, {u"updated_at"_s, ProfileService::timestamp()}};
-    co_await client.from(u"posts"_s).update(values).eq(u"id"_s, postId).eq(u"user_id"_s, userId).execute();
+    co_await softDelete(u"posts"_s, postId);
 }
 
 QCoro::Task<void> CommunityService::toggleLike(QString postId)
@@ -174,22 +164,36 @@ QCoro::Task<void> CommunityService::createComment(QString postId, QString conten
 
 QCoro::Task<void> CommunityService::updateComment(QString commentId, QString content)
 {
-    auto &client = BackendClient::instance();
-    const QString userId = client.currentUserId();
+    const QString userId = BackendClient::instance().currentUserId();
     if (userId.isEmpty())
         co_return;
     const QJsonObject values{{u"content"_s, content}, {u"updated_at"_s, ProfileService::timestamp()}};
-    co_await client.from(u"comments"_s).update(values).eq(u"id"_s, commentId).eq(u"user_id"_s, userId).execute();
+    co_await updateOwn(u"comments"_s, commentId, userId, values);
 }
 
 QCoro::Task<void> CommunityService::deleteComment(QString commentId)
 {
-    auto &client = BackendClient::instance();
-    const QString userId = client.currentUserId();
+    co_await softDelete(u"comments"_s, commentId);
+}
+
+QCoro::Task<void> CommunityService::softDelete(QString table, QString id)
+{
+    const QString userId = BackendClient::instance().currentUserId();
     if (userId.isEmpty())
         co_return;
     const QJsonObject values{{u"is_deleted"_s, true}, {u"updated_at"_s, ProfileService::timestamp()}};
-    co_await client.from(u"comments"_s).update(values).eq(u"id"_s, commentId).eq(u"user_id"_s, userId).execute();
+    co_await updateOwn(table, id, userId, values);
+}
+
+QCoro::Task<void> CommunityService::updateOwn(QString table, QString id, QString userId, QJsonObject values)
+{
+    // The owner condition makes someone else's row match nothing: no change and no error.
+    co_await BackendClient::instance()
+        .from(table)
+        .update(values)
+        .eq(u"id"_s, id)
+        .eq(u"user_id"_s, userId)
+        .execute();
 }
 
 QCoro::Task<void> CommunityService::reportPost(QString postId, QString reason)
@@ -209,11 +213,8 @@ QCoro::Task<void> CommunityService::report(QString targetType, QString targetId,
     if (userId.isEmpty())
         co_return;
     const QJsonObject row{
-        {u"reporter_id"_s, userId},
-        {u"target_type"_s, targetType},
-        {u"target_id"_s, targetId},
-        {u"reason"_s, reason},
-        {u"details"_s, QJsonValue()},
+        {u"reporter_id"_s, userId}, {u"target_type"_s, targetType}, {u"target_id"_s, targetId},
+        {u"reason"_s, reason},      {u"details"_s, QJsonValue()},
     };
     co_await client.from(u"reports"_s).insert(row).execute();
 }

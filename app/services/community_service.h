@@ -5,6 +5,7 @@
 #include "models/comment_model.h"
 #include "models/post_model.h"
 
+#include <QJsonObject>
 #include <QList>
 #include <QStringList>
 #include <qcoro/qcorotask.h>
@@ -40,6 +41,9 @@ public:
     static const QString postColumns;
 
 private:
+    // Marks the user's own row deleted; rows are never removed.
+    static QCoro::Task<void> softDelete(QString table, QString id);
+    static QCoro::Task<void> updateOwn(QString table, QString id, QString userId, QJsonObject values);
     static QCoro::Task<void> report(QString targetType, QString targetId, QString reason);
 };
 

@@ -41,7 +41,8 @@ struct Member
     }
     QString comment(const QString &postId, const QString &text) const
     {
-        const auto result = rest("POST", "comments", {{"post_id", postId}, {"user_id", id()}, {"content", text}});
+        const auto result =
+            rest("POST", "comments", {{"post_id", postId}, {"user_id", id()}, {"content", text}});
         return result.array().first().toObject().value("id").toString();
     }
     void deleteComment(const QString &commentId) const
@@ -184,7 +185,8 @@ private slots:
         await(CommunityService::deleteComment(adaComment));
         QCOMPARE(psql("select content || visibility || is_deleted from posts where id = '" + post + "'"),
                  QByteArray("Originalpublicfalse"));
-        QCOMPARE(psql("select content || is_deleted || (updated_at is null) from comments where id = '" + adaComment + "'"),
+        QCOMPARE(psql("select content || is_deleted || (updated_at is null) from comments where id = '" +
+                      adaComment + "'"),
                  QByteArray("Firstfalsetrue"));
 
         // Ben's own comment, edited, reads as edited and comes after Ada's.
@@ -200,8 +202,10 @@ private slots:
 
         await(CommunityService::reportPost(post, "Spam or misleading"));
         await(CommunityService::reportComment(adaComment, "Other"));
-        QCOMPARE(psql("select string_agg(target_type || ':' || reason || ':' || coalesce(details, 'null'), ',' order by target_type desc)"
-                      " from reports where reporter_id = '" + ben.id() + "'"),
+        QCOMPARE(psql("select string_agg(target_type || ':' || reason || ':' || coalesce(details, 'null'), "
+                      "',' order by target_type desc)"
+                      " from reports where reporter_id = '" +
+                      ben.id() + "'"),
                  QByteArray("post:Spam or misleading:null,comment:Other:null"));
 
         // Ada deletes her post: gone from the feed and her profile; the like stays behind.
@@ -216,8 +220,12 @@ private slots:
     {
         const QString text = uniqueName("Signed out ");
         const QString missing = "00000000-0000-0000-0000-000000000000";
-        for (auto *write : {+[](QString content, QString) { return CommunityService::createPost(content, "general", "public"); },
-                            +[](QString content, QString id) { return CommunityService::updatePost(id, content, "general", "public"); }}) {
+        for (auto *write : {+[](QString content, QString) {
+                                return CommunityService::createPost(content, "general", "public");
+                            },
+                            +[](QString content, QString id) {
+                                return CommunityService::updatePost(id, content, "general", "public");
+                            }}) {
             const auto error = awaitError<StateError>(write(text, missing));
             QCOMPARE(error.text(), QString("Bad state: User not logged in"));
         }
@@ -300,10 +308,9 @@ private slots:
         QObject owner;
         QStringList types;
         auto *channel = backend().channel("activity-" + ada.id(), &owner);
-        channel->onPostgresChanges("INSERT", "public", "activity_notifications", "user_id=eq." + ada.id(),
-                                   [&](const RealtimeChange &change) {
-                                       types << change.newRow.value("type").toString();
-                                   });
+        channel->onPostgresChanges(
+            "INSERT", "public", "activity_notifications", "user_id=eq." + ada.id(),
+            [&](const RealtimeChange &change) { types << change.newRow.value("type").toString(); });
         QSignalSpy subscribed(channel, &RealtimeChannel::subscribed);
         channel->subscribe();
         QVERIFY(subscribed.wait(15000));
@@ -324,7 +331,9 @@ private slots:
     {
         const Member ada = newMember("Ada");
         psql("insert into activity_notifications (user_id, type, message, created_at)"
-             " select '" + ada.id() + "', 'like', 'Like ' || n, now() - n * interval '1 minute'"
+             " select '" +
+             ada.id() +
+             "', 'like', 'Like ' || n, now() - n * interval '1 minute'"
              " from generate_series(1, 150) n");
         signInAs(ada);
         PreferenceStore::instance().setBool(CommunityScreenState::introKey(ada.id()), true);

@@ -33,14 +33,22 @@ private slots:
         QTest::addColumn<qint64>("secondsAgo");
         QTest::addColumn<QString>("post");
         QTest::addColumn<QString>("activity");
-        QTest::newRow("in the future") << qint64(-3600) << "now" << "Just now";
-        QTest::newRow("59 seconds") << qint64(59) << "now" << "Just now";
-        QTest::newRow("one minute") << qint64(60) << "1m" << "1m ago";
-        QTest::newRow("59 minutes 59") << qint64(3599) << "59m" << "59m ago";
-        QTest::newRow("61 minutes") << qint64(61 * 60) << "1h" << "1h ago";
-        QTest::newRow("23 hours 59") << qint64(86399) << "23h" << "23h ago";
-        QTest::newRow("25 hours") << qint64(25 * 3600) << "1d" << "1d ago";
-        QTest::newRow("ten days") << qint64(10 * 86400 + 5) << "10d" << "10d ago";
+        QTest::newRow("in the future") << qint64(-3600) << "now"
+                                       << "Just now";
+        QTest::newRow("59 seconds") << qint64(59) << "now"
+                                    << "Just now";
+        QTest::newRow("one minute") << qint64(60) << "1m"
+                                    << "1m ago";
+        QTest::newRow("59 minutes 59") << qint64(3599) << "59m"
+                                       << "59m ago";
+        QTest::newRow("61 minutes") << qint64(61 * 60) << "1h"
+                                    << "1h ago";
+        QTest::newRow("23 hours 59") << qint64(86399) << "23h"
+                                     << "23h ago";
+        QTest::newRow("25 hours") << qint64(25 * 3600) << "1d"
+                                  << "1d ago";
+        QTest::newRow("ten days") << qint64(10 * 86400 + 5) << "10d"
+                                  << "10d ago";
     }
 
     void ages()
@@ -57,7 +65,8 @@ private slots:
     {
         // The database's form: microseconds and an offset; also the short "+00" and a space for the T.
         const QDateTime expected = QDateTime(QDate(2025, 6, 10), QTime(9, 30, 5, 123), Qt::UTC);
-        for (const char *text : {"2025-06-10T09:30:05.123456+00:00", "2025-06-10 11:30:05.123+02", "2025-06-10T09:30:05.123Z"}) {
+        for (const char *text :
+             {"2025-06-10T09:30:05.123456+00:00", "2025-06-10 11:30:05.123+02", "2025-06-10T09:30:05.123Z"}) {
             const auto parsed = parseTimestamp(QString::fromLatin1(text));
             QVERIFY2(parsed, text);
             QCOMPARE(parsed->toUTC(), expected);
@@ -84,8 +93,8 @@ private slots:
         QFETCH(QString, value);
         QFETCH(int, count);
         const QByteArray text = value.isEmpty() ? QByteArray("{}")
-                                                : "{\"likes_count\": " + value.toUtf8() + ", \"comments_count\": " +
-                                                      value.toUtf8() + "}";
+                                                : "{\"likes_count\": " + value.toUtf8() +
+                                                      ", \"comments_count\": " + value.toUtf8() + "}";
         const PostModel post = PostModel::fromMap(json(text));
         QCOMPARE(post.likesCount, count);
         QCOMPARE(post.commentsCount, count);
@@ -94,7 +103,8 @@ private slots:
     void postDefaultsAndAuthor()
     {
         Clock::set(now);
-        const PostModel bare = PostModel::fromMap(json(R"({"profiles": null, "created_at": "soon", "updated_at": 5})"));
+        const PostModel bare =
+            PostModel::fromMap(json(R"({"profiles": null, "created_at": "soon", "updated_at": 5})"));
         QCOMPARE(bare.username, QString("User"));
         QCOMPARE(bare.type, QString("general"));
         QCOMPARE(bare.visibility, QString("public"));
@@ -147,7 +157,8 @@ private slots:
 
     void commentEditMark()
     {
-        const CommentModel plain = CommentModel::fromMap(json(R"({"id": "c1", "post_id": "p1", "content": "Amen",
+        const CommentModel plain =
+            CommentModel::fromMap(json(R"({"id": "c1", "post_id": "p1", "content": "Amen",
             "created_at": "2025-06-10T09:00:00Z", "profiles": {"username": "Lydia"}})"));
         QVERIFY(!plain.isEdited());
         QCOMPARE(plain.username, QString("Lydia"));

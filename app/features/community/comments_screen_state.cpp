@@ -146,39 +146,26 @@ QCoro::Task<void> CommentCardState::editTask(QString text)
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         co_return;
-    try {
-        co_await CommunityService::updateComment(commentId(), trimmed);
-    } catch (const std::exception &error) {
-        qDebug().noquote() << u"Comment edit failed: "_s + errorText(error);
-        co_return;
-    }
-    if (shown)
+    if (co_await PostCardState::attempt(CommunityService::updateComment(commentId(), trimmed),
+                                        u"Comment edit"_s) &&
+        shown)
         emit changed();
 }
 
 QCoro::Task<void> CommentCardState::removeTask()
 {
     StillShown shown(this);
-    try {
-        co_await CommunityService::deleteComment(commentId());
-    } catch (const std::exception &error) {
-        qDebug().noquote() << u"Comment delete failed: "_s + errorText(error);
-        co_return;
-    }
-    if (shown)
+    if (co_await PostCardState::attempt(CommunityService::deleteComment(commentId()), u"Comment delete"_s) &&
+        shown)
         emit changed();
 }
 
 QCoro::Task<void> CommentCardState::reportTask(QString reason)
 {
     StillShown shown(this);
-    try {
-        co_await CommunityService::reportComment(commentId(), reason);
-    } catch (const std::exception &error) {
-        qDebug().noquote() << u"Comment report failed: "_s + errorText(error);
-        co_return;
-    }
-    if (shown)
+    if (co_await PostCardState::attempt(CommunityService::reportComment(commentId(), reason),
+                                        u"Comment report"_s) &&
+        shown)
         emit message(u"Thanks. This comment has been reported."_s, 4000);
 }
 

@@ -28,7 +28,10 @@ public:
     explicit CommentsScreenState(QObject *parent = nullptr);
     ~CommentsScreenState() override;
 
-    static QString channelName(const QString &postId) { return QStringLiteral("comments-realtime-") + postId; }
+    static QString channelName(const QString &postId)
+    {
+        return QStringLiteral("comments-realtime-") + postId;
+    }
     // What a comment card shows: the comment's fields plus age, authorInitial, isOwner and isEdited.
     static QVariantMap commentView(const CommentModel &comment);
 

@@ -35,7 +35,10 @@ public:
     QString postId() const { return id; }
     void setPostId(const QString &value);
     void setInitialContent(const QString &value) { setContent(value); }
-    void setInitialType(const QString &value) { setCategory(value.isEmpty() ? QStringLiteral("general") : value); }
+    void setInitialType(const QString &value)
+    {
+        setCategory(value.isEmpty() ? QStringLiteral("general") : value);
+    }
     void setInitialVisibility(const QString &value)
     {
         setVisibility(value.isEmpty() ? QStringLiteral("public") : value);

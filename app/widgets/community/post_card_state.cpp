@@ -32,7 +32,8 @@ QVariantMap PostCardState::postView(const PostModel &post)
     view.insert(u"username"_s, post.username);
     view.insert(u"age"_s, shortAge(post.createdAt, Clock::now()));
     view.insert(u"authorInitial"_s, initialOf(post.username));
-    view.insert(u"isOwner"_s, !post.userId.isEmpty() && post.userId == BackendClient::instance().currentUserId());
+    view.insert(u"isOwner"_s,
+                !post.userId.isEmpty() && post.userId == BackendClient::instance().currentUserId());
     view.insert(u"isPrivate"_s, post.isPrivate());
     view.insert(u"commentsLabel"_s, commentsLabel(post.commentsCount));
     return view;
@@ -51,22 +52,42 @@ QStringList PostCardState::reportReasons() const
     return CommunityService::reportReasons;
 }
 
-void PostCardState::toggleLike() { toggleLikeTask(); }
-void PostCardState::openComments() { openCommentsTask(); }
-void PostCardState::edit() { editTask(); }
-void PostCardState::remove() { removeTask(); }
-void PostCardState::report(const QString &reason) { reportTask(reason); }
+QCoro::Task<bool> PostCardState::attempt(QCoro::Task<void> write, QString label)
+{
+    try {
+        co_await write;
+        co_return true;
+    } catch (const std::exception &error) {
+        qDebug().noquote() << label + u" failed: "_s + errorText(error);
+        co_return false;
+    }
+}
+
+void PostCardState::toggleLike()
+{
+    toggleLikeTask();
+}
+void PostCardState::openComments()
+{
+    openCommentsTask();
+}
+void PostCardState::edit()
+{
+    editTask();
+}
+void PostCardState::remove()
+{
+    removeTask();
+}
+void PostCardState::report(const QString &reason)
+{
+    reportTask(reason);
+}
 
 QCoro::Task<void> PostCardState::toggleLikeTask()
 {
     StillShown shown(this);
-    try {
-        co_await CommunityService::toggleLike(postId());
-    } catch (const std::exception &error) {
-        qDebug().noquote() << u"Like failed: "_s + errorText(error);
-        co_return;
-    }
-    if (shown)
+    if (co_await attempt(CommunityService::toggleLike(postId()), u"Like"_s) && shown)
         emit changed();
 }
 
@@ -95,26 +116,14 @@ QCoro::Task<void> PostCardState::editTask()
 QCoro::Task<void> PostCardState::removeTask()
 {
     StillShown shown(this);
-    try {
-        co_await CommunityService::deletePost(postId());
-    } catch (const std::exception &error) {
-        qDebug().noquote() << u"Delete failed: "_s + errorText(error);
-        co_return;
-    }
-    if (shown)
+    if (co_await attempt(CommunityService::deletePost(postId()), u"Delete"_s) && shown)
         emit changed();
 }
 
 QCoro::Task<void> PostCardState::reportTask(QString reason)
 {
     StillShown shown(this);
-    try {
-        co_await CommunityService::reportPost(postId(), reason);
-    } catch (const std::exception &error) {
-        qDebug().noquote() << u"Report failed: "_s + errorText(error);
-        co_return;
-    }
-    if (shown)
+    if (co_await attempt(CommunityService::reportPost(postId(), reason), u"Report"_s) && shown)
         emit message(u"Thanks. This post has been reported."_s, 4000);
 }
 

@@ -28,6 +28,8 @@ public:
     static QString commentsLabel(int count);
     // The avatar letter: the name's first letter upper-cased, or the product's when the name is empty.
     static QString initialOf(const QString &name);
+    // Runs a community write for a card; false when it failed (logged under label, shown nowhere).
+    static QCoro::Task<bool> attempt(QCoro::Task<void> write, QString label);
 
     QVariantMap post() const { return current; }
     void setPost(const QVariantMap &value);
