@@ -14,14 +14,15 @@ class AppUiTest : public QObject
 
     static QColor background(const QImage &image) { return image.pixelColor(4, 4); }
 
-    // Starts the whole app and waits for the app root's first page.
+    // Starts the whole app and waits for the app root's first page (the callers check that it came).
     static std::unique_ptr<AppWindow> startReady()
     {
         auto app = std::make_unique<AppWindow>();
         auto *startup = app->window()->findChild<StartupState *>("startupState");
-        if (!startup || !QTest::qWaitFor([&] { return startup->ready() || startup->failed(); }, 10000))
-            return app;
-        QTest::qWaitFor([&] { return ui::findItem(app->window(), "backendReadyText") != nullptr; }, 5000);
+        if (startup && QTest::qWaitFor([&] { return startup->ready() || startup->failed(); }, 10000) &&
+            startup->ready())
+            (void)QTest::qWaitFor([&] { return ui::findItem(app->window(), "backendReadyText") != nullptr; },
+                                  5000);
         return app;
     }
 
