@@ -1,4 +1,5 @@
 #include "app_root/veloria_app_state.h"
+#include "core/errors.h"
 #include "core/store/preference_store.h"
 #include "core/theme/fonts.h"
 #include "core/theme/theme_switcher.h"
@@ -8,6 +9,8 @@
 #include <QFontInfo>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace veloria;
@@ -106,6 +109,33 @@ private slots:
         QVERIFY(!VeloriaAppState::themeHandle()); // a root that is gone is never reached
         ThemeSwitcher::changeTheme(ThemeMode::Dark);
         QCOMPARE(PreferenceStore::instance().getString("theme_mode"), QString("light"));
+    }
+
+    void changeIsShownOnlyOnceStored()
+    {
+        VeloriaAppState root;
+        QVERIFY(!VeloriaTheme::instance()->isDark());
+        // Another writer holds the store: the write fails after the store's busy wait.
+        QSqlDatabase other = QSqlDatabase::addDatabase("QSQLITE", "holder");
+        other.setDatabaseName(PreferenceStore::instance().path());
+        QVERIFY(other.open());
+        QSqlQuery hold(other);
+        QVERIFY(hold.exec("BEGIN EXCLUSIVE"));
+
+        QVERIFY_THROWS_EXCEPTION(VeloriaError, root.changeTheme(ThemeMode::Dark));
+        QCOMPARE(root.themeModeName(), QString("system"));
+        QVERIFY(!VeloriaTheme::instance()->isDark());
+        ThemeSwitcher::changeTheme(ThemeMode::Dark); // nobody waits: the failure is only logged
+        QVERIFY(!VeloriaTheme::instance()->isDark());
+
+        QVERIFY(hold.exec("COMMIT"));
+        hold = QSqlQuery();
+        other.close();
+        other = QSqlDatabase();
+        QSqlDatabase::removeDatabase("holder");
+        root.changeTheme(ThemeMode::Dark);
+        QVERIFY(VeloriaTheme::instance()->isDark());
+        QCOMPARE(ThemeService::getTheme(), ThemeMode::Dark);
     }
 
     void systemModeFollowsTheDesktopWhileRunning()
