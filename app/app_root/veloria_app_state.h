@@ -18,7 +18,7 @@ class VeloriaAppState : public QObject
 
 public:
     // The page the app root opens with.
-    static inline const QString homePage = QStringLiteral("BackendReadyPage");
+    static inline const QString homePage = QStringLiteral("SplashScreen");
 
     explicit VeloriaAppState(QObject *parent = nullptr);
 

@@ -19,10 +19,10 @@ class AppUiTest : public QObject
     {
         auto app = std::make_unique<AppWindow>();
         auto *startup = app->window()->findChild<StartupState *>("startupState");
+        // The splash plays, then leads a signed-out user to the welcome screen.
         if (startup && QTest::qWaitFor([&] { return startup->ready() || startup->failed(); }, 10000) &&
             startup->ready())
-            (void)QTest::qWaitFor([&] { return ui::findItem(app->window(), "backendReadyText") != nullptr; },
-                                  5000);
+            (void)QTest::qWaitFor([&] { return ui::findItem(app->window(), "welcomePhrase") != nullptr; }, 5000);
         return app;
     }
 
@@ -54,9 +54,9 @@ private slots:
         PreferenceStore::instance().remove("theme_mode");
         auto app = startReady();
         QVERIFY(app->window()->findChild<StartupState *>("startupState")->ready());
-        auto *text = ui::findItem(app->window(), "backendReadyText");
+        auto *text = ui::findItem(app->window(), "welcomePhrase");
         QVERIFY(text);
-        QCOMPARE(text->property("text").toString(), QString("The backend is ready."));
+        QCOMPARE(text->property("text").toString(), QString("Let’s focus."));
         QVERIFY(!ui::findItem(app->window(), "startupSpinner")); // the start-up view is gone for good
         QVERIFY(pageIs(app->window(), QColor(0xF8, 0xF5, 0xF2)));
         ui::screenshot(app->window(), "ready-light");
@@ -86,7 +86,7 @@ private slots:
         ui::setSystemDark(systemDark);
 
         auto app = startReady();
-        QVERIFY(ui::findItem(app->window(), "backendReadyText"));
+        QVERIFY(ui::findItem(app->window(), "welcomePhrase"));
         QCOMPARE(VeloriaTheme::instance()->isDark(), dark);
         QVERIFY(pageIs(app->window(), dark ? QColor(0x11, 0x10, 0x10) : QColor(0xF8, 0xF5, 0xF2)));
         ui::screenshot(app->window(),

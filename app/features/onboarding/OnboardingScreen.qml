@@ -1,0 +1,13 @@
+import QtQuick
+import Veloria
+
+// A newly signed-in user's first step into the app.
+Rectangle {
+    color: VeloriaTheme.background
+
+    RaisedButton {
+        anchors.centerIn: parent
+        text: "Start Veloria"
+        onClicked: Navigator.replace("MainNavigation")
+    }
+}
