@@ -64,6 +64,7 @@ Rectangle {
                 color: VeloriaThemeHelpers.veloriaMutedText
             }
             FilledButton {
+                id: allowButton
                 objectName: "allowButton"
                 Layout.fillWidth: true
                 Layout.topMargin: 12
@@ -71,6 +72,13 @@ Rectangle {
                 text: intro.busy ? "One moment…" : "Allow notifications"
                 enabled: !intro.busy
                 onClicked: intro.continueWith(true)
+                contentItem: Text {
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    text: allowButton.text
+                    font: allowButton.font
+                    color: allowButton.shownText
+                }
             }
             TextButton {
                 objectName: "notNowButton"
