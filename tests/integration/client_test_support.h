@@ -36,6 +36,10 @@ template <typename E, typename T> E awaitError(QCoro::Task<T> &&task)
     throw std::runtime_error("expected an error, got none");
 }
 
+// Goes through the stack's development sign-in page the way a person would (open it, fill in the e-mail,
+// submit) and gives the address the browser is finally sent to (veloria://login-callback?code=...).
+QUrl signInOnDevelopmentPage(const QUrl &authorize, const QString &email);
+
 inline QString uniqueName(const QString &prefix)
 {
     return prefix + QUuid::createUuid().toString(QUuid::Id128).left(12);

@@ -121,6 +121,24 @@ private slots:
         QCOMPARE(profile->value("username").toString(), QString("Ruth"));
     }
 
+    void signUpOfAnExistingAccountIsRefused()
+    {
+        const QString email = accountWithProfile();
+        Navigator::instance()->replaceAll(QStringLiteral("LoginScreen"), {{"startInSignup", true}});
+        LoginScreenState state;
+        state.setStartInSignup(true);
+        state.setName(QStringLiteral("Ruth"));
+        state.setEmail(email);
+        state.setPassword(password);
+        QSignalSpy messages(&state, &LoginScreenState::message);
+        await(state.runContinueAuth());
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(messages.at(0).at(0).toString(), QString("User already registered"));
+        QVERIFY(!state.loading());
+        QVERIFY(state.isSignup());
+        QCOMPARE(Navigator::instance()->currentPage(), QString("LoginScreen"));
+    }
+
     void signInOutcomes_data()
     {
         QTest::addColumn<QString>("typed");

@@ -7,6 +7,7 @@ Rectangle {
 
     RaisedButton {
         anchors.centerIn: parent
+        objectName: "startVeloriaButton"
         text: "Start Veloria"
         onClicked: Navigator.replace("MainNavigation")
     }
