@@ -61,7 +61,7 @@ QCoro::Task<void> GoogleSignIn::start()
     }
     if (!shown)
         co_return;
-    emit message(failure);
+    emit message(failure, messageDurationMs);
     clear();
 }
 

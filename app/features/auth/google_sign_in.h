@@ -18,6 +18,7 @@ class GoogleSignIn : public QObject
 
 public:
     static constexpr int resumeGraceMs = 800;
+    static constexpr int messageDurationMs = 4000;
 
     explicit GoogleSignIn(QObject *parent = nullptr);
 
@@ -27,7 +28,8 @@ public:
 
 signals:
     void inProgressChanged();
-    void message(const QString &text);
+    // A transient message for the page, shown for durationMs.
+    void message(const QString &text, int durationMs);
     // An auth state change that carries a session.
     void sessionArrived(veloria::AuthClient::Event event);
 

@@ -5,7 +5,6 @@
 #include "core/navigation/navigator.h"
 #include "core/still_shown.h"
 #include "features/auth/account_entry_state.h"
-#include "features/auth/login_screen_state.h"
 #include "services/profile_service.h"
 
 namespace veloria {
@@ -13,8 +12,7 @@ namespace veloria {
 SocialAuthButtonsState::SocialAuthButtonsState(QObject *parent) : QObject(parent)
 {
     connect(&google, &GoogleSignIn::inProgressChanged, this, &SocialAuthButtonsState::inProgressChanged);
-    connect(&google, &GoogleSignIn::message, this,
-            [this](const QString &text) { emit message(text, LoginScreenState::messageDurationMs); });
+    connect(&google, &GoogleSignIn::message, this, &SocialAuthButtonsState::message);
     connect(&google, &GoogleSignIn::sessionArrived, this, [this](AuthClient::Event event) {
         if (event == AuthClient::Event::SignedIn)
             finishSignIn();

@@ -3,7 +3,6 @@
 #include "core/navigation/app_router.h"
 #include "core/navigation/navigator.h"
 #include "core/still_shown.h"
-#include "features/auth/login_screen_state.h"
 #include "services/notification_permission_service.h"
 #include "services/profile_service.h"
 
@@ -12,8 +11,7 @@ namespace veloria {
 WelcomeScreenState::WelcomeScreenState(QObject *parent) : QObject(parent)
 {
     connect(&google, &GoogleSignIn::inProgressChanged, this, &WelcomeScreenState::inProgressChanged);
-    connect(&google, &GoogleSignIn::message, this,
-            [this](const QString &text) { emit message(text, LoginScreenState::messageDurationMs); });
+    connect(&google, &GoogleSignIn::message, this, &WelcomeScreenState::message);
     connect(&google, &GoogleSignIn::sessionArrived, this, [this](AuthClient::Event event) {
         if (event == AuthClient::Event::SignedIn || event == AuthClient::Event::InitialSession)
             finishSocialSignIn();
