@@ -99,8 +99,9 @@ private slots:
         // An empty form is answered at the bottom of the page, nothing sent.
         ui::click(window, ui::findItem(window, "mainButton"));
         const QString expected = signup ? "Please enter your name." : "Please enter your email and password.";
-        QTRY_COMPARE(textOf(window, "transientMessage"), expected);
-        QTRY_VERIFY(shown(window, "transientMessage"));
+        QTRY_COMPARE(textOf(window, "snackbarText"), expected);
+        QTRY_VERIFY(shown(window, "snackbar"));
+        QTest::qWait(200); // fully faded in
         ui::screenshot(window, QString("sign-%1-%2").arg(signup ? "up" : "in", dark ? "dark" : "light"));
     }
 

@@ -5,6 +5,7 @@
 #include "core/clock.h"
 #include "core/navigation/app_lifecycle.h"
 #include "core/navigation/navigator.h"
+#include "services/faith_activity_service.h"
 #include "services/journal_service.h"
 #include "services/reminder_service.h"
 
@@ -175,8 +176,8 @@ void AppShellState::changeTab(int index)
 
 void AppShellState::startActivitySync()
 {
-    // FaithActivityService::load() starts or joins the activity sync here (not awaited) once that service
-    // exists; this is its one call site for shell start, app resume and the Bible tab.
+    // Starts or joins the activity sync; not awaited.
+    FaithActivityService::load();
 }
 
 void AppShellState::listenForCommunityActivity()

@@ -17,7 +17,6 @@ Rectangle {
     LoginScreenState {
         id: loginState
         startInSignup: page.startInSignup
-        onMessage: (text, durationMs) => messageBar.show(text, durationMs)
     }
 
     Flickable {
@@ -230,7 +229,8 @@ Rectangle {
         }
     }
 
-    TransientMessage {
+    VeloriaSnackbar {
         id: messageBar
+        source: loginState
     }
 }

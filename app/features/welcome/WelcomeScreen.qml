@@ -10,7 +10,6 @@ Rectangle {
 
     WelcomeScreenState {
         id: welcome
-        onMessage: (text, durationMs) => messageBar.show(text, durationMs)
     }
 
     Flickable {
@@ -67,7 +66,7 @@ Rectangle {
         }
     }
 
-    TransientMessage {
-        id: messageBar
+    VeloriaSnackbar {
+        source: welcome
     }
 }
