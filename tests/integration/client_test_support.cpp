@@ -2,8 +2,11 @@
 
 #include "test_support.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QUrlQuery>
 #include <QtTest>
@@ -105,6 +108,45 @@ std::unique_ptr<BackendClient> newClient(const BackendConfig &config)
     auto client = std::make_unique<BackendClient>();
     await(client->initialize(config));
     return client;
+}
+
+OwnStack::OwnStack(const QStringList &options) : script(qEnvironmentVariable("VELORIA_STACK_SCRIPT"))
+{
+    if (script.isEmpty() || qEnvironmentVariableIsEmpty("VELORIA_SERVER_BIN"))
+        return;
+    xdg = QFileInfo(qEnvironmentVariable("VELORIA_STACK_DIR")).absolutePath() + QLatin1Char('/') +
+          uniqueName(QStringLiteral("own-"));
+    running = run(QStringList{QStringLiteral("start"), QStringLiteral("--data"),
+                              xdg + QStringLiteral("/veloria/stack"), QStringLiteral("--port"),
+                              QStringLiteral("0")} +
+                  options) == 0;
+}
+
+OwnStack::~OwnStack()
+{
+    if (xdg.isEmpty())
+        return;
+    run({QStringLiteral("stop"), QStringLiteral("--data"), xdg + QStringLiteral("/veloria/stack")});
+    QDir(xdg).removeRecursively();
+}
+
+int OwnStack::run(const QStringList &arguments) const
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    process.start(script, arguments);
+    process.waitForFinished(120000);
+    return process.exitCode();
+}
+
+BackendConfig OwnStack::config() const
+{
+    const QByteArray fixture = qgetenv("XDG_DATA_HOME");
+    qputenv("XDG_DATA_HOME", xdg.toUtf8());
+    BackendConfig config = BackendConfig::fromBuildSettings();
+    qputenv("XDG_DATA_HOME", fixture);
+    config.secretService = uniqueName(QStringLiteral("test-"));
+    return config;
 }
 
 } // namespace veloria::test

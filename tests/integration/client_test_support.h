@@ -36,6 +36,30 @@ template <typename E, typename T> E awaitError(QCoro::Task<T> &&task)
     throw std::runtime_error("expected an error, got none");
 }
 
+// A stack of a test's own beside the fixture's (e.g. with "--confirm-email"), in a data folder of its own
+// that is laid out as the app expects it; stopped and removed again when it goes away. Needs
+// VELORIA_SERVER_BIN and VELORIA_STACK_SCRIPT (set by ctest); started() is false without them or when the
+// start failed.
+class OwnStack
+{
+public:
+    explicit OwnStack(const QStringList &options);
+    ~OwnStack();
+    OwnStack(const OwnStack &) = delete;
+    OwnStack &operator=(const OwnStack &) = delete;
+
+    bool started() const { return running; }
+    // Read the way the app reads it: the "local" build setting under this stack's XDG_DATA_HOME.
+    BackendConfig config() const;
+
+private:
+    int run(const QStringList &arguments) const;
+
+    QString script;
+    QString xdg;
+    bool running = false;
+};
+
 // Goes through the stack's development sign-in page the way a person would (open it, fill in the e-mail,
 // submit) and gives the address the browser is finally sent to (veloria://login-callback?code=...).
 QUrl signInOnDevelopmentPage(const QUrl &authorize, const QString &email);

@@ -363,6 +363,31 @@ private slots:
         QCOMPARE(alerts.at(0).at(0).toString(), QString("Ruth replied"));
         QCOMPARE(alerts.at(0).at(1).toBool(), false);
     }
+
+    // Last, as it points the app's client at a stack of its own that asks for e-mail confirmation.
+    void signUpAwaitingConfirmationStaysOnThePage()
+    {
+        OwnStack stack({QStringLiteral("--confirm-email")});
+        if (qEnvironmentVariableIsEmpty("VELORIA_STACK_SCRIPT"))
+            QSKIP("VELORIA_SERVER_BIN and VELORIA_STACK_SCRIPT are set by ctest");
+        QVERIFY(stack.started());
+        await(BackendClient::instance().initialize(stack.config()));
+
+        Navigator::instance()->replaceAll(QStringLiteral("LoginScreen"), {{"startInSignup", true}});
+        LoginScreenState state;
+        state.setStartInSignup(true);
+        state.setName(QStringLiteral("Ruth"));
+        state.setEmail(randomEmailAddress());
+        state.setPassword(password);
+        QSignalSpy messages(&state, &LoginScreenState::message);
+        await(state.runContinueAuth());
+        QCOMPARE(messages.count(), 1);
+        QCOMPARE(messages.at(0).at(0).toString(),
+                 QString("Account created. Please check your email to verify your account."));
+        QVERIFY(!state.loading());
+        QVERIFY(state.isSignup());
+        QCOMPARE(Navigator::instance()->pages(), QStringList({"LoginScreen"}));
+    }
 };
 
 QTEST_MAIN(EntryFlowTest)

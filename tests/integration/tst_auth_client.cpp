@@ -205,38 +205,11 @@ private slots:
     void signUpWithEmailConfirmationGivesNoSession()
     {
         // A second stack of our own with confirmation switched on.
-        const QString server = qEnvironmentVariable("VELORIA_SERVER_BIN");
-        const QString script = qEnvironmentVariable("VELORIA_STACK_SCRIPT");
-        if (server.isEmpty() || script.isEmpty())
+        OwnStack stack({QStringLiteral("--confirm-email")});
+        if (qEnvironmentVariableIsEmpty("VELORIA_STACK_SCRIPT"))
             QSKIP("VELORIA_SERVER_BIN and VELORIA_STACK_SCRIPT are set by ctest");
-        // Laid out as a data folder of its own, so the client finds it the way the app does: through the
-        // "local" build setting and XDG_DATA_HOME.
-        const QString xdg = QFileInfo(qEnvironmentVariable("VELORIA_STACK_DIR")).absolutePath() +
-                            QLatin1Char('/') + uniqueName(QStringLiteral("confirm-"));
-        const QString dir = xdg + QStringLiteral("/veloria/stack");
-        auto stack = [&](const QStringList &arguments) {
-            QProcess process;
-            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-            process.setProcessEnvironment(environment);
-            process.setProcessChannelMode(QProcess::ForwardedChannels);
-            process.start(script, arguments);
-            process.waitForFinished(120000);
-            return process.exitCode();
-        };
-        QCOMPARE(stack({QStringLiteral("start"), QStringLiteral("--data"), dir, QStringLiteral("--port"),
-                        QStringLiteral("0"), QStringLiteral("--confirm-email")}),
-                 0);
-        auto cleanup = qScopeGuard([&] {
-            stack({QStringLiteral("stop"), QStringLiteral("--data"), dir});
-            QDir(xdg).removeRecursively();
-        });
-
-        const QByteArray fixture = qgetenv("XDG_DATA_HOME");
-        qputenv("XDG_DATA_HOME", xdg.toUtf8());
-        auto config = BackendConfig::fromBuildSettings();
-        qputenv("XDG_DATA_HOME", fixture);
-        config.secretService = uniqueName(QStringLiteral("test-"));
-        auto client = newClient(config);
+        QVERIFY(stack.started());
+        auto client = newClient(stack.config());
         QSignalSpy spy(&client->auth(), &AuthClient::authStateChanged);
         const QString email = randomEmailAddress();
         const auto result = await(client->auth().signUp(email, QStringLiteral("pass word"), {}));
