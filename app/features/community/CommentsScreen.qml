@@ -155,10 +155,5 @@ Page {
         }
     }
 
-    ToolTip {
-        id: toast
-        objectName: "toast"
-        x: (parent.width - width) / 2
-        y: parent.height - height - 96
-    }
+    VeloriaSnackbar { id: toast }
 }

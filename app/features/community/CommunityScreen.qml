@@ -212,10 +212,5 @@ Item {
         }
     }
 
-    ToolTip {
-        id: toast
-        objectName: "toast"
-        x: (parent.width - width) / 2
-        y: parent.height - height - 32
-    }
+    VeloriaSnackbar { id: toast }
 }

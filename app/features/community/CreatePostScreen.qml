@@ -182,10 +182,5 @@ Page {
         }
     }
 
-    ToolTip {
-        id: toast
-        objectName: "toast"
-        x: (parent.width - width) / 2
-        y: parent.height - height - 32
-    }
+    VeloriaSnackbar { id: toast }
 }
