@@ -6,25 +6,25 @@ import Veloria
 Page {
     id: page
 
-    ActivityScreenState { id: state }
+    ActivityScreenState { id: screenState }
 
     background: Rectangle { color: VeloriaTheme.background }
     header: CommunityPageHeader { title: "Activity" }
 
-    Shortcut { sequences: [StandardKey.Refresh, "Ctrl+R"]; onActivated: state.reload() }
+    Shortcut { sequences: [StandardKey.Refresh, "Ctrl+R"]; onActivated: screenState.reload() }
 
     VeloriaSpinner {
         objectName: "activityLoading"
-        visible: state.loading
+        visible: screenState.loading
         anchors.centerIn: parent
         size: 32
         color: VeloriaTheme.primary
     }
 
-    // The empty state.
+    // The empty screenState.
     Column {
         objectName: "emptyActivity"
-        visible: !state.loading && state.entries.length === 0
+        visible: !screenState.loading && screenState.entries.length === 0
         anchors.centerIn: parent
         width: Math.min(420, page.width - 48)
         spacing: 10
@@ -53,7 +53,7 @@ Page {
     ListView {
         id: list
         objectName: "activityList"
-        visible: !state.loading && state.entries.length > 0
+        visible: !screenState.loading && screenState.entries.length > 0
         width: Math.min(780, page.width - 48)
         height: parent.height
         x: (page.width - width) / 2
@@ -61,9 +61,9 @@ Page {
         topMargin: 20
         bottomMargin: 20
         clip: true
-        model: state.entries
+        model: screenState.entries
         boundsBehavior: Flickable.DragOverBounds
-        onDragEnded: if (contentY < -topMargin - 80) state.reload()
+        onDragEnded: if (contentY < -topMargin - 80) screenState.reload()
         ScrollBar.vertical: ScrollBar {}
         delegate: Rectangle {
             id: entry
@@ -79,7 +79,7 @@ Page {
                 anchors.fill: parent
                 enabled: entry.modelData.type === "new_post"
                 cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
-                onClicked: state.open(entry.index)
+                onClicked: screenState.open(entry.index)
             }
             Rectangle {
                 id: badge

@@ -5,7 +5,7 @@ import Veloria
 // One comment: author, age, text, the edit mark, and edit/delete for its author or report for others.
 Rectangle {
     id: card
-    property alias comment: state.comment
+    property alias comment: cardState.comment
     signal changed()
     signal message(string text, int durationMs)
 
@@ -16,7 +16,7 @@ Rectangle {
     border.color: VeloriaThemeHelpers.veloriaBorder
 
     CommentCardState {
-        id: state
+        id: cardState
         onChanged: card.changed()
         onMessage: (text, durationMs) => card.message(text, durationMs)
     }
@@ -31,7 +31,7 @@ Rectangle {
         color: VeloriaThemeHelpers.bubble
         Text {
             anchors.centerIn: parent
-            text: state.comment.authorInitial || ""
+            text: cardState.comment.authorInitial || ""
             font: VeloriaTheme.titleSmall
             color: VeloriaThemeHelpers.veloriaTitleColor
         }
@@ -54,7 +54,7 @@ Rectangle {
                 objectName: "commentAuthor"
                 width: parent.width - age.width - 8
                 elide: Text.ElideRight
-                text: state.comment.username || ""
+                text: cardState.comment.username || ""
                 font.family: VeloriaTheme.titleSmall.family
                 font.pixelSize: 14
                 font.weight: Font.Bold
@@ -64,7 +64,7 @@ Rectangle {
                 id: age
                 objectName: "commentAge"
                 anchors.right: parent.right
-                text: state.comment.age || ""
+                text: cardState.comment.age || ""
                 font: VeloriaTheme.bodySmall
                 color: VeloriaThemeHelpers.veloriaMutedText
             }
@@ -74,13 +74,13 @@ Rectangle {
             width: parent.width
             wrapMode: Text.Wrap
             textFormat: Text.PlainText
-            text: state.comment.content || ""
+            text: cardState.comment.content || ""
             font: VeloriaTheme.bodyMedium
             color: VeloriaThemeHelpers.veloriaBodyText
         }
         Text {
             objectName: "editedMark"
-            visible: state.comment.isEdited === true
+            visible: cardState.comment.isEdited === true
             text: "Edited"
             font.family: VeloriaTheme.bodySmall.family
             font.pixelSize: VeloriaTheme.bodySmall.pixelSize
@@ -88,7 +88,7 @@ Rectangle {
             color: VeloriaThemeHelpers.veloriaMutedText
         }
         Row {
-            visible: state.comment.isOwner === true
+            visible: cardState.comment.isOwner === true
             spacing: 4
             TextButton {
                 objectName: "editCommentButton"
@@ -112,7 +112,7 @@ Rectangle {
     CommunityIconButton {
         id: reportButton
         objectName: "commentMenuButton"
-        visible: state.comment.isOwner !== true
+        visible: cardState.comment.isOwner !== true
         anchors.right: parent.right
         anchors.rightMargin: 6
         y: 8
@@ -135,7 +135,7 @@ Rectangle {
         width: Math.min(480, Overlay.overlay ? Overlay.overlay.width - 48 : 480)
         modal: true
         title: "Edit comment"
-        onAboutToShow: editArea.text = state.comment.content || ""
+        onAboutToShow: editArea.text = cardState.comment.content || ""
         ScrollView {
             width: parent.width
             // Three to six lines.
@@ -151,7 +151,7 @@ Rectangle {
             TextButton { text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
             TextButton { text: "Save"; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
         }
-        onAccepted: state.edit(editArea.text)
+        onAccepted: cardState.edit(editArea.text)
     }
 
     ConfirmDialog {
@@ -159,14 +159,14 @@ Rectangle {
         parent: Overlay.overlay
         title: "Delete comment?"
         text: "This comment will be removed from the conversation."
-        onAccepted: state.remove()
+        onAccepted: cardState.remove()
     }
 
     ReportDialog {
         id: reportDialog
         parent: Overlay.overlay
         title: "Report comment"
-        reasons: state.reportReasons
-        onReported: reason => state.report(reason)
+        reasons: cardState.reportReasons
+        onReported: reason => cardState.report(reason)
     }
 }

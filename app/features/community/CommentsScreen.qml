@@ -5,17 +5,17 @@ import Veloria
 // The comments of one post and the input bar to add one.
 Page {
     id: page
-    property alias postId: state.postId
+    property alias postId: screenState.postId
 
     CommentsScreenState {
-        id: state
+        id: screenState
         onClearFocus: page.forceActiveFocus()
     }
 
     background: Rectangle { color: VeloriaTheme.background }
     header: CommunityPageHeader { title: "Comments" }
 
-    Shortcut { sequences: [StandardKey.Refresh, "Ctrl+R"]; onActivated: state.reload() }
+    Shortcut { sequences: [StandardKey.Refresh, "Ctrl+R"]; onActivated: screenState.reload() }
 
     Item {
         id: frame
@@ -25,14 +25,14 @@ Page {
 
         VeloriaLoadingScreen {
             objectName: "commentsLoading"
-            visible: state.loading
+            visible: screenState.loading
             anchors.fill: list
             message: "Loading comments..."
         }
 
         Column {
             objectName: "noComments"
-            visible: !state.loading && state.comments.length === 0
+            visible: !screenState.loading && screenState.comments.length === 0
             anchors.centerIn: list
             width: Math.min(420, frame.width - 48)
             spacing: 10
@@ -64,21 +64,21 @@ Page {
             anchors.top: parent.top
             anchors.bottom: inputBar.top
             width: parent.width
-            visible: !state.loading
+            visible: !screenState.loading
             clip: true
             spacing: 10
             topMargin: 16
             bottomMargin: 16
-            model: state.comments
+            model: screenState.comments
             boundsBehavior: Flickable.DragOverBounds
-            onDragEnded: if (contentY < -topMargin - 80) state.reload()
+            onDragEnded: if (contentY < -topMargin - 80) screenState.reload()
             ScrollBar.vertical: ScrollBar {}
             delegate: CommentCard {
                 required property var modelData
                 x: 16
                 width: list.width - 32
                 comment: modelData
-                onChanged: state.reload()
+                onChanged: screenState.reload()
                 onMessage: (text, durationMs) => toast.show(text, durationMs)
             }
         }
@@ -107,20 +107,24 @@ Page {
                     TextArea {
                         id: input
                         objectName: "commentInput"
-                        text: state.input
-                        onTextChanged: state.input = text
+                        text: screenState.input
+                        onTextChanged: screenState.input = text
                         wrapMode: TextEdit.Wrap
                         placeholderText: "Write a comment..."
                         font: VeloriaTheme.bodyLarge
                         color: VeloriaThemeHelpers.veloriaBodyText
                         placeholderTextColor: VeloriaThemeHelpers.veloriaMutedText
                         background: null
+                        leftPadding: 14
+                        rightPadding: 14
+                        topPadding: 13
+                        bottomPadding: 13
                         Accessible.name: "Write a comment"
                         Keys.onReturnPressed: event => {
                             if (event.modifiers & Qt.ShiftModifier)
                                 event.accepted = false
                             else
-                                state.sendComment()
+                                screenState.sendComment()
                         }
                     }
                 }
@@ -138,7 +142,7 @@ Page {
                 ToolTip.text: "Send"
                 ToolTip.delay: 500
                 hoverEnabled: true
-                onClicked: state.sendComment()
+                onClicked: screenState.sendComment()
                 background: Rectangle {
                     radius: 24
                     color: VeloriaTheme.filledButton

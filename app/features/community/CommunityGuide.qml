@@ -5,12 +5,12 @@ import Veloria
 // How the community works; shown once per user on the first visit and from the guide links.
 Page {
     id: page
-    property alias firstVisit: state.firstVisit
+    property alias firstVisit: screenState.firstVisit
 
-    CommunityGuideState { id: state }
+    CommunityGuideState { id: screenState }
 
     background: Rectangle { color: VeloriaTheme.background }
-    header: CommunityPageHeader { title: state.title }
+    header: CommunityPageHeader { title: screenState.title }
 
     Flickable {
         anchors.fill: parent
@@ -79,8 +79,16 @@ Page {
                 objectName: "guideCloseButton"
                 width: parent.width
                 height: 52
-                text: state.buttonText
-                onClicked: state.close()
+                Accessible.name: screenState.buttonText
+                onClicked: screenState.close()
+                // The shared button starts its label at the left; a full-width one centres it.
+                Text {
+                    objectName: "guideCloseLabel"
+                    anchors.centerIn: parent
+                    text: screenState.buttonText
+                    font: VeloriaTheme.labelLarge
+                    color: VeloriaTheme.onFilledButton
+                }
             }
         }
     }

@@ -7,12 +7,12 @@ Item {
     id: screen
     objectName: "communityScreen"
 
-    CommunityScreenState { id: state }
+    CommunityScreenState { id: screenState }
 
     readonly property real sideMargin: width > 900 ? 40 : 24
 
-    Shortcut { sequences: [StandardKey.Refresh, "Ctrl+R"]; onActivated: state.reload() }
-    Shortcut { sequence: StandardKey.New; onActivated: state.openCreatePost() }
+    Shortcut { sequences: [StandardKey.Refresh, "Ctrl+R"]; onActivated: screenState.reload() }
+    Shortcut { sequence: StandardKey.New; onActivated: screenState.openCreatePost() }
 
     Flickable {
         id: flick
@@ -21,7 +21,7 @@ Item {
         boundsBehavior: Flickable.DragOverBounds
         ScrollBar.vertical: ScrollBar {}
         // Pull to refresh.
-        onDragEnded: if (contentY < -80) state.reload()
+        onDragEnded: if (contentY < -80) screenState.reload()
 
         Column {
             id: column
@@ -54,10 +54,10 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     iconName: "bell"
                     tip: "Activity"
-                    onClicked: state.openActivity()
+                    onClicked: screenState.openActivity()
                     Rectangle {
                         objectName: "activityBadge"
-                        visible: state.badgeVisible
+                        visible: screenState.badgeVisible
                         anchors.right: parent.right
                         anchors.top: parent.top
                         anchors.rightMargin: -2
@@ -69,7 +69,7 @@ Item {
                             id: badgeText
                             objectName: "activityBadgeLabel"
                             anchors.centerIn: parent
-                            text: state.badgeLabel
+                            text: screenState.badgeLabel
                             font: VeloriaTheme.labelSmall
                             color: VeloriaTheme.onError
                         }
@@ -87,7 +87,7 @@ Item {
                     text: "Community Guide"
                     icon.source: ""
                     leftPadding: 40
-                    onClicked: state.openGuide()
+                    onClicked: screenState.openGuide()
                     CommunityIcon {
                         x: 14
                         anchors.verticalCenter: parent.verticalCenter
@@ -113,7 +113,7 @@ Item {
                     anchors.verticalCenter: parent.verticalCenter
                     text: "Refresh"
                     leftPadding: 40
-                    onClicked: state.reload()
+                    onClicked: screenState.reload()
                     CommunityIcon {
                         x: 14
                         anchors.verticalCenter: parent.verticalCenter
@@ -126,7 +126,7 @@ Item {
 
             VeloriaLoadingScreen {
                 objectName: "feedLoading"
-                visible: state.loading
+                visible: screenState.loading
                 width: parent.width
                 height: 360
                 radius: 24
@@ -135,7 +135,7 @@ Item {
 
             VeloriaCard {
                 objectName: "emptyFeed"
-                visible: !state.loading && state.posts.length === 0
+                visible: !screenState.loading && screenState.posts.length === 0
                 width: parent.width
                 height: emptyColumn.implicitHeight + 56
                 padding: 28
@@ -167,7 +167,7 @@ Item {
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: "Create Post"
                         leftPadding: 44
-                        onClicked: state.openCreatePost()
+                        onClicked: screenState.openCreatePost()
                         CommunityIcon {
                             x: 16
                             anchors.verticalCenter: parent.verticalCenter
@@ -180,12 +180,12 @@ Item {
             }
 
             Repeater {
-                model: state.loading ? [] : state.posts
+                model: screenState.loading ? [] : screenState.posts
                 delegate: PostCard {
                     required property var modelData
                     width: column.width
                     post: modelData
-                    onChanged: state.reload()
+                    onChanged: screenState.reload()
                     onMessage: (text, durationMs) => toast.show(text, durationMs)
                 }
             }
@@ -202,7 +202,7 @@ Item {
         text: "Post"
         leftPadding: 48
         rightPadding: 28
-        onClicked: state.openCreatePost()
+        onClicked: screenState.openCreatePost()
         CommunityIcon {
             x: 18
             anchors.verticalCenter: parent.verticalCenter

@@ -5,23 +5,23 @@ import Veloria
 // The post editor: category, who can see it, the text, and Post / Save Changes.
 Page {
     id: page
-    property alias postId: state.postId
-    property alias initialContent: state.initialContent
-    property alias initialType: state.initialType
-    property alias initialVisibility: state.initialVisibility
+    property alias postId: screenState.postId
+    property alias initialContent: screenState.initialContent
+    property alias initialType: screenState.initialType
+    property alias initialVisibility: screenState.initialVisibility
 
     readonly property real sideMargin: width > 900 ? 40 : 24
 
     CreatePostScreenState {
-        id: state
+        id: screenState
         onMessage: (text, durationMs) => toast.show(text, durationMs > 0 ? durationMs : 4000)
         onClearFocus: page.forceActiveFocus()
     }
 
     background: Rectangle { color: VeloriaTheme.background }
-    header: CommunityPageHeader { title: state.title }
+    header: CommunityPageHeader { title: screenState.title }
 
-    Shortcut { sequence: StandardKey.Save; onActivated: state.publishPost() }
+    Shortcut { sequence: StandardKey.Save; onActivated: screenState.publishPost() }
 
     // A click outside the fields drops the keyboard focus.
     MouseArea {
@@ -43,7 +43,7 @@ Page {
 
             Text {
                 objectName: "editorHeading"
-                text: state.heading
+                text: screenState.heading
                 font: VeloriaTheme.headlineSmall
                 color: VeloriaThemeHelpers.veloriaTitleColor
             }
@@ -76,12 +76,12 @@ Page {
                         id: categoryBox
                         objectName: "categoryBox"
                         width: parent.width
-                        model: state.categories
+                        model: screenState.categories
                         textRole: "label"
                         valueRole: "value"
-                        currentIndex: state.categoryIndex
+                        currentIndex: screenState.categoryIndex
                         displayText: currentIndex < 0 ? "Choose category" : currentText
-                        onActivated: index => state.category = state.categories[index].value
+                        onActivated: index => screenState.category = screenState.categories[index].value
                     }
 
                     Item { width: 1; height: 4 }
@@ -94,7 +94,7 @@ Page {
                         delegate: Rectangle {
                             id: tile
                             required property var modelData
-                            readonly property bool selected: state.visibility === modelData.value
+                            readonly property bool selected: screenState.visibility === modelData.value
                             objectName: "visibility_" + modelData.value
                             width: form.width
                             height: 68
@@ -104,7 +104,7 @@ Page {
                             border.color: selected ? VeloriaThemeHelpers.accent : VeloriaThemeHelpers.veloriaBorder
                             MouseArea {
                                 anchors.fill: parent
-                                onClicked: state.visibility = tile.modelData.value
+                                onClicked: screenState.visibility = tile.modelData.value
                             }
                             CommunityIcon {
                                 x: 16
@@ -125,7 +125,7 @@ Page {
                                 anchors.verticalCenter: parent.verticalCenter
                                 checked: tile.selected
                                 Accessible.name: tile.modelData.title
-                                onClicked: state.visibility = tile.modelData.value
+                                onClicked: screenState.visibility = tile.modelData.value
                             }
                         }
                     }
@@ -147,14 +147,15 @@ Page {
                             TextArea {
                                 id: contentArea
                                 objectName: "postText"
-                                text: state.content
-                                onTextChanged: state.content = text
+                                text: screenState.content
+                                onTextChanged: screenState.content = text
                                 wrapMode: TextEdit.Wrap
                                 placeholderText: "Share what's on your heart..."
                                 font: VeloriaTheme.bodyLarge
                                 color: VeloriaThemeHelpers.veloriaBodyText
                                 placeholderTextColor: VeloriaThemeHelpers.veloriaMutedText
                                 background: null
+                                padding: 12
                                 Accessible.name: "Your post"
                             }
                         }
@@ -166,12 +167,21 @@ Page {
                         objectName: "publishButton"
                         width: parent.width
                         height: 54
-                        enabled: !state.publishing
-                        text: state.publishing ? "" : state.buttonText
-                        onClicked: state.publishPost()
+                        enabled: !screenState.publishing
+                        Accessible.name: screenState.buttonText
+                        onClicked: screenState.publishPost()
+                        // The shared button starts its label at the left; a full-width one centres it.
+                        Text {
+                            objectName: "publishLabel"
+                            anchors.centerIn: parent
+                            visible: !screenState.publishing
+                            text: screenState.buttonText
+                            font: VeloriaTheme.labelLarge
+                            color: VeloriaTheme.onFilledButton
+                        }
                         VeloriaLoadingScreen {
                             anchors.fill: parent
-                            visible: state.publishing
+                            visible: screenState.publishing
                             radius: height / 2
                             clip: true
                             message: "Loading your Veloria experience..."

@@ -5,7 +5,7 @@ import Veloria
 // One post: author, age and privacy, the text, like and comments, and the owner's or reader's menu.
 Rectangle {
     id: card
-    property alias post: state.post
+    property alias post: cardState.post
     signal changed()
     signal message(string text, int durationMs)
 
@@ -16,7 +16,7 @@ Rectangle {
     border.color: VeloriaThemeHelpers.veloriaBorder
 
     PostCardState {
-        id: state
+        id: cardState
         onChanged: card.changed()
         onMessage: (text, durationMs) => card.message(text, durationMs)
     }
@@ -40,7 +40,7 @@ Rectangle {
                 color: VeloriaThemeHelpers.bubble
                 Text {
                     anchors.centerIn: parent
-                    text: state.post.authorInitial || ""
+                    text: cardState.post.authorInitial || ""
                     font: VeloriaTheme.titleMedium
                     color: VeloriaThemeHelpers.veloriaTitleColor
                 }
@@ -55,7 +55,7 @@ Rectangle {
                     objectName: "postAuthor"
                     width: parent.width
                     elide: Text.ElideRight
-                    text: state.post.username || ""
+                    text: cardState.post.username || ""
                     font.family: VeloriaTheme.titleSmall.family
                     font.pixelSize: 15
                     font.weight: Font.Bold
@@ -65,13 +65,13 @@ Rectangle {
                     spacing: 6
                     Text {
                         objectName: "postAge"
-                        text: state.post.age || ""
+                        text: cardState.post.age || ""
                         font: VeloriaTheme.bodySmall
                         color: VeloriaThemeHelpers.veloriaMutedText
                     }
                     Row {
                         objectName: "privateMark"
-                        visible: state.post.isPrivate === true
+                        visible: cardState.post.isPrivate === true
                         spacing: 3
                         CommunityIcon {
                             name: "lock"
@@ -102,7 +102,7 @@ Rectangle {
             objectName: "postContent"
             width: parent.width
             wrapMode: Text.Wrap
-            text: state.post.content || ""
+            text: cardState.post.content || ""
             textFormat: Text.PlainText
             font: VeloriaTheme.bodyLarge
             color: VeloriaThemeHelpers.veloriaBodyText
@@ -115,25 +115,25 @@ Rectangle {
                 objectName: "likeButton"
                 implicitWidth: likeRow.implicitWidth
                 implicitHeight: 32
-                Accessible.name: state.post.isLiked ? "Unlike" : "Like"
+                Accessible.name: cardState.post.isLiked ? "Unlike" : "Like"
                 ToolTip.visible: hovered
                 ToolTip.text: Accessible.name
                 ToolTip.delay: 500
                 hoverEnabled: true
-                onClicked: state.toggleLike()
+                onClicked: cardState.toggleLike()
                 contentItem: Row {
                     id: likeRow
                     spacing: 6
                     CommunityIcon {
                         name: "heart"
                         size: 22
-                        filled: state.post.isLiked === true
-                        color: state.post.isLiked ? "#E53935" : VeloriaThemeHelpers.veloriaMutedText
+                        filled: cardState.post.isLiked === true
+                        color: cardState.post.isLiked ? "#E53935" : VeloriaThemeHelpers.veloriaMutedText
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Text {
                         objectName: "likesCount"
-                        text: state.post.likes_count !== undefined ? state.post.likes_count : 0
+                        text: cardState.post.likes_count !== undefined ? cardState.post.likes_count : 0
                         font: VeloriaTheme.bodyMedium
                         color: VeloriaThemeHelpers.veloriaMutedText
                         anchors.verticalCenter: parent.verticalCenter
@@ -144,12 +144,12 @@ Rectangle {
                 objectName: "commentsButton"
                 implicitWidth: commentRow.implicitWidth
                 implicitHeight: 32
-                Accessible.name: state.post.commentsLabel || ""
+                Accessible.name: cardState.post.commentsLabel || ""
                 ToolTip.visible: hovered
                 ToolTip.text: "Comments"
                 ToolTip.delay: 500
                 hoverEnabled: true
-                onClicked: state.openComments()
+                onClicked: cardState.openComments()
                 contentItem: Row {
                     id: commentRow
                     spacing: 6
@@ -160,7 +160,7 @@ Rectangle {
                     }
                     Text {
                         objectName: "commentsLabel"
-                        text: state.post.commentsLabel || ""
+                        text: cardState.post.commentsLabel || ""
                         font: VeloriaTheme.bodyMedium
                         color: VeloriaThemeHelpers.veloriaMutedText
                         anchors.verticalCenter: parent.verticalCenter
@@ -173,9 +173,9 @@ Rectangle {
     Menu {
         id: menu
         objectName: "postMenu"
-        MenuItem { text: "Edit"; visible: state.post.isOwner === true; height: visible ? implicitHeight : 0; onTriggered: state.edit() }
-        MenuItem { text: "Delete"; visible: state.post.isOwner === true; height: visible ? implicitHeight : 0; onTriggered: deleteDialog.open() }
-        MenuItem { text: "Report"; visible: state.post.isOwner !== true; height: visible ? implicitHeight : 0; onTriggered: reportDialog.open() }
+        MenuItem { text: "Edit"; visible: cardState.post.isOwner === true; height: visible ? implicitHeight : 0; onTriggered: cardState.edit() }
+        MenuItem { text: "Delete"; visible: cardState.post.isOwner === true; height: visible ? implicitHeight : 0; onTriggered: deleteDialog.open() }
+        MenuItem { text: "Report"; visible: cardState.post.isOwner !== true; height: visible ? implicitHeight : 0; onTriggered: reportDialog.open() }
     }
 
     ConfirmDialog {
@@ -184,7 +184,7 @@ Rectangle {
         parent: Overlay.overlay
         title: "Delete post?"
         text: "This post will be removed from the community feed."
-        onAccepted: state.remove()
+        onAccepted: cardState.remove()
     }
 
     ReportDialog {
@@ -192,7 +192,7 @@ Rectangle {
         objectName: "reportPostDialog"
         parent: Overlay.overlay
         title: "Report post"
-        reasons: state.reportReasons
-        onReported: reason => state.report(reason)
+        reasons: cardState.reportReasons
+        onReported: reason => cardState.report(reason)
     }
 }

@@ -1,0 +1,243 @@
+// The Community pages against the local stack, light and dark: the feed with a private post and the badge,
+// the post menus, comments, activity, the guide and the editor in both modes.
+#include "ui_harness.h"
+
+#include "core/backend/auth_client.h"
+#include "core/backend/backend_client.h"
+#include "core/navigation/navigator.h"
+#include "core/store/preference_store.h"
+#include "core/theme/veloria_theme.h"
+#include "features/community/community_screen_state.h"
+#include "features/community/create_post_screen_state.h"
+#include "services/community_service.h"
+#include "services/profile_service.h"
+#include "task_wait.h"
+#include "test_support.h"
+
+#include <QJsonDocument>
+
+using namespace veloria;
+using veloria::test::await;
+
+class CommunityUiTest : public QObject
+{
+    Q_OBJECT
+
+    test::TestUser ada, ben;
+    QString adaPost, privatePost, benPost;
+
+    static std::unique_ptr<AppWindow> open(const QString &page, const QVariantMap &properties = {})
+    {
+        auto app = std::make_unique<AppWindow>(Navigator::instance()->pageUrl(page), properties);
+        QTest::qWaitForWindowExposed(app->window());
+        return app;
+    }
+
+    static QString text(QQuickWindow *window, const QString &objectName)
+    {
+        auto *item = ui::findItem(window, objectName);
+        return item ? item->property("text").toString() : QString();
+    }
+
+    static QString themeName() { return VeloriaTheme::instance()->isDark() ? "dark" : "light"; }
+
+    // Items with this objectName that are on screen.
+    static QList<QQuickItem *> shownItems(QQuickItem *root, const QString &objectName)
+    {
+        QList<QQuickItem *> found;
+        if (root->objectName() == objectName && ui::isShown(root))
+            found << root;
+        for (QQuickItem *child : root->childItems())
+            found << shownItems(child, objectName);
+        return found;
+    }
+
+    static test::TestUser member(const QString &name)
+    {
+        const auto user = test::signUpUser(test::randomEmail());
+        const auto made = test::request("POST", "/rest/v1/profiles", test::jsonHeaders(user.accessToken),
+                                        QJsonDocument(QJsonObject{{"id", user.id}, {"username", name}}).toJson());
+        if (made.status != 201)
+            qFatal("profile: %s", made.body.constData());
+        return user;
+    }
+
+    void lightOrDark()
+    {
+        QFETCH_GLOBAL(bool, dark);
+        ui::setSystemDark(dark);
+        VeloriaTheme::instance()->setMode(ThemeMode::System);
+        VeloriaTheme::instance()->finishAnimation();
+    }
+
+private slots:
+    void initTestCase_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void initTestCase()
+    {
+        ui::trapMessages();
+        if (qEnvironmentVariableIsEmpty("VELORIA_STACK_DIR"))
+            QSKIP("needs the local stack fixture");
+        await(BackendClient::instance().initialize());
+        ada = member("Hannah");
+        ben = member("Samuel");
+        await(BackendClient::instance().auth().signInWithPassword(ada.email, "correct horse 1"));
+        PreferenceStore::instance().setBool(CommunityScreenState::introKey(ada.id), true);
+
+        const auto benSays = [&](const QByteArray &method, const QString &path, const QJsonObject &body) {
+            auto headers = test::jsonHeaders(ben.accessToken);
+            headers.append(std::pair<QByteArray, QByteArray>("Prefer", "return=representation"));
+            return test::request(method, "/rest/v1/" + path, headers, QJsonDocument(body).toJson())
+                .array()
+                .first()
+                .toObject()
+                .value("id")
+                .toString();
+        };
+        benPost = benSays("POST", "posts",
+                          {{"user_id", ben.id}, {"content", "Grateful for a quiet morning and a full heart."},
+                           {"type", "praise"}});
+        await(CommunityService::createPost("Please pray for my sister's surgery on Thursday.", "prayer", "public"));
+        adaPost = await(ProfileService::getUserPosts(ada.id)).first().id;
+        await(CommunityService::createPost("Notes to self: rest is also obedience.", "reflection", "private"));
+        privatePost = await(ProfileService::getUserPosts(ada.id)).first().id;
+        benSays("POST", "likes", {{"post_id", adaPost}, {"user_id", ben.id}});
+        benSays("POST", "comments", {{"post_id", adaPost}, {"user_id", ben.id}, {"content", "Praying with you, Hannah."}});
+        await(CommunityService::toggleLike(benPost));
+        await(CommunityService::createComment(adaPost, "Thank you so much."));
+        const QString mine = await(CommunityService::fetchComments(adaPost)).last().id;
+        await(CommunityService::updateComment(mine, "Thank you so much, Samuel."));
+    }
+
+    void init() { lightOrDark(); }
+
+    void cleanup() { VELORIA_NO_MESSAGES(); }
+
+    void feedShowsPostsPrivacyAndBadge()
+    {
+        auto app = open("CommunityScreen");
+        QQuickWindow *window = app->window();
+        auto *state = window->findChild<CommunityScreenState *>();
+        QVERIFY(state);
+        QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), 10000);
+        QTRY_VERIFY(ui::findItem(window, "postContent"));
+
+        // Newest first: Hannah's private note, then her prayer request.
+        QCOMPARE(text(window, "postContent"), QString("Notes to self: rest is also obedience."));
+        const auto marks = shownItems(window->contentItem(), "privateMark");
+        QCOMPARE(marks.size(), 1); // only the private post carries the mark
+        QCOMPARE(text(window, "postAge"), QString("now"));
+        const auto counts = shownItems(window->contentItem(), "commentsLabel");
+        QVERIFY(counts.size() >= 3);
+        QCOMPARE(counts.at(1)->property("text").toString(), QString("2 comments"));
+        QVERIFY(ui::isShown(ui::findItem(window, "activityButton")));
+        QCOMPARE(state->badgeLabel(), QString::number(state->unreadCount()));
+        QCOMPARE(ui::isShown(ui::findItem(window, "activityBadge")), state->unreadCount() > 0);
+        QTest::qWait(300);
+        ui::screenshot(window, "community-feed-" + themeName());
+
+        // The owner's menu and a reader's menu.
+        const auto menuButtons = shownItems(window->contentItem(), "postMenuButton");
+        ui::click(window, menuButtons.at(1));
+        QTest::qWait(400);
+        ui::screenshot(window, "community-menu-own-" + themeName());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTest::qWait(300);
+        ui::click(window, menuButtons.at(2));
+        QTest::qWait(400);
+        ui::screenshot(window, "community-menu-other-" + themeName());
+        QTest::keyClick(window, Qt::Key_Escape);
+        const QVariantList posts = state->postViews();
+        QVERIFY(posts.at(1).toMap().value("isOwner").toBool());
+        QVERIFY(!posts.at(2).toMap().value("isOwner").toBool());
+    }
+
+    void commentsPage()
+    {
+        auto app = open("CommentsScreen", {{"postId", adaPost}});
+        QQuickWindow *window = app->window();
+        // A reload (the realtime echo of the set-up's own writes) may rebuild the list meanwhile.
+        QTRY_COMPARE_WITH_TIMEOUT(shownItems(window->contentItem(), "commentText").size(), 2, 10000);
+        QCOMPARE(text(window, "pageTitle"), QString("Comments"));
+        QTest::qWait(300);
+        ui::screenshot(window, "community-comments-" + themeName());
+        const auto comments = shownItems(window->contentItem(), "commentText");
+        QCOMPARE(comments.size(), 2);
+        QCOMPARE(comments.first()->property("text").toString(), QString("Praying with you, Hannah."));
+        QCOMPARE(shownItems(window->contentItem(), "editedMark").size(), 1);
+        // Samuel's comment offers the report menu; Hannah's offers edit and delete.
+        QCOMPARE(shownItems(window->contentItem(), "commentMenuButton").size(), 1);
+        QCOMPARE(shownItems(window->contentItem(), "editCommentButton").size(), 1);
+    }
+
+    void activityPage()
+    {
+        // A fresh user with a like and a comment waiting.
+        auto app = open("ActivityScreen");
+        QQuickWindow *window = app->window();
+        QTRY_VERIFY_WITH_TIMEOUT(!ui::isShown(ui::findItem(window, "activityLoading")), 10000);
+        QCOMPARE(text(window, "pageTitle"), QString("Activity"));
+        QVERIFY(ui::isShown(ui::findItem(window, "activityList")) || ui::isShown(ui::findItem(window, "emptyActivity")));
+        QTest::qWait(300);
+        ui::screenshot(window, "community-activity-" + themeName());
+    }
+
+    void guide()
+    {
+        auto app = open("CommunityGuide", {{"firstVisit", true}});
+        QQuickWindow *window = app->window();
+        QCOMPARE(text(window, "pageTitle"), QString("Welcome to the Veloria Hub"));
+        QCOMPARE(text(window, "guideCloseLabel"), QString("Explore the feed"));
+        QTest::qWait(300);
+        ui::screenshot(window, "community-guide-" + themeName());
+        auto later = open("CommunityGuide", {{"firstVisit", false}});
+        QCOMPARE(text(later->window(), "pageTitle"), QString("Community Guide"));
+        QCOMPARE(text(later->window(), "guideCloseLabel"), QString("Back to Community"));
+    }
+
+    void editorInBothModes()
+    {
+        auto app = open("CreatePostScreen");
+        QQuickWindow *window = app->window();
+        QCOMPARE(text(window, "pageTitle"), QString("Create Post"));
+        QCOMPARE(text(window, "editorHeading"), QString("Share with the community"));
+        QCOMPARE(text(window, "publishLabel"), QString("Post"));
+        QTest::qWait(300);
+        ui::screenshot(window, "community-editor-new-" + themeName());
+
+        auto edit = open("CreatePostScreen", {{"postId", privatePost},
+                                              {"initialContent", "Notes to self: rest is also obedience."},
+                                              {"initialType", "reflection"},
+                                              {"initialVisibility", "private"}});
+        window = edit->window();
+        QCOMPARE(text(window, "pageTitle"), QString("Edit Post"));
+        QCOMPARE(text(window, "editorHeading"), QString("Edit your post"));
+        QCOMPARE(text(window, "publishLabel"), QString("Save Changes"));
+        QCOMPARE(text(window, "postText"), QString("Notes to self: rest is also obedience."));
+        QCOMPARE(ui::findItem(window, "categoryBox")->property("currentText").toString(), QString("Reflection"));
+        auto *state = window->findChild<CreatePostScreenState *>();
+        QCOMPARE(state->visibility(), QString("private"));
+        QTest::qWait(300);
+        ui::screenshot(window, "community-editor-edit-" + themeName());
+    }
+
+    void blankPostIsRefused()
+    {
+        auto app = open("CreatePostScreen");
+        auto *state = app->window()->findChild<CreatePostScreenState *>();
+        QSignalSpy messages(state, &CreatePostScreenState::message);
+        state->setContent("  \n ");
+        await(state->publish());
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().first().toString(), QString("Write something before posting."));
+        QVERIFY(!state->publishing());
+    }
+};
+
+VELORIA_UI_TEST_MAIN(CommunityUiTest)
+#include "community_ui_test.moc"
