@@ -73,7 +73,7 @@ void SavedVerseService::writeCache(const QString &userId, const QList<SavedVerse
 QCoro::Task<QList<SavedVerseModel>> SavedVerseService::loadSavedVerses()
 {
     const QString userId = requireUser();
-    co_return co_await chain().run([userId]() -> QCoro::Task<QList<SavedVerseModel>> {
+    auto job = [userId]() -> QCoro::Task<QList<SavedVerseModel>> {
         BackendClient &backend = BackendClient::instance();
         PreferenceStore &store = PreferenceStore::instance();
         const QList<SavedVerseModel> cached = readCache(userId);
@@ -107,13 +107,14 @@ QCoro::Task<QList<SavedVerseModel>> SavedVerseService::loadSavedVerses()
         } catch (...) {
         }
         co_return cached;
-    });
+    };
+    co_return co_await chain().run(std::move(job));
 }
 
 QCoro::Task<void> SavedVerseService::saveVerse(SavedVerseModel verse)
 {
     const QString userId = requireUser();
-    co_await chain().run([userId, verse]() -> QCoro::Task<void> {
+    auto job = [userId, verse]() -> QCoro::Task<void> {
         const QList<SavedVerseModel> cached = readCache(userId);
         QList<SavedVerseModel> next{verse};
         bool known = false;
@@ -134,13 +135,14 @@ QCoro::Task<void> SavedVerseService::saveVerse(SavedVerseModel verse)
         }
         if (!known)
             co_await FaithActivityService::record(QStringLiteral("saved_verse"), 1, verse.id());
-    });
+    };
+    co_await chain().run(std::move(job));
 }
 
 QCoro::Task<void> SavedVerseService::deleteVerse(QString id)
 {
     const QString userId = requireUser();
-    co_await chain().run([userId, id]() -> QCoro::Task<void> {
+    auto job = [userId, id]() -> QCoro::Task<void> {
         QList<SavedVerseModel> verses = readCache(userId);
         verses.removeIf([&](const SavedVerseModel &verse) { return verse.id() == id; });
         writeCache(userId, verses);
@@ -163,7 +165,8 @@ QCoro::Task<void> SavedVerseService::deleteVerse(QString id)
                 store.setStringList(removalKey(userId), removals);
             }
         }
-    });
+    };
+    co_await chain().run(std::move(job));
 }
 
 } // namespace veloria

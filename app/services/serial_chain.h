@@ -16,7 +16,9 @@ class SerialChain : public QObject
 public:
     using QObject::QObject;
 
-    // job: a callable returning QCoro::Task<T>; called when every earlier job has finished.
+    // job: a callable returning QCoro::Task<T>; called when every earlier job has finished. Pass a named
+    // lambda (std::move(job)): g++ 12 destroys a lambda temporary handed to a coroutine inside co_await
+    // twice.
     template <typename Job> auto run(Job job) -> decltype(job())
     {
         using Result = typename decltype(job())::value_type;
