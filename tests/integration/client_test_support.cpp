@@ -130,6 +130,18 @@ OwnStack::~OwnStack()
     QDir(xdg).removeRecursively();
 }
 
+bool OwnStack::stop()
+{
+    return run({QStringLiteral("stop"), QStringLiteral("--data"), xdg + QStringLiteral("/veloria/stack")}) ==
+           0;
+}
+
+bool OwnStack::restart()
+{
+    return run({QStringLiteral("start"), QStringLiteral("--data"), xdg + QStringLiteral("/veloria/stack"),
+                QStringLiteral("--port"), QString::number(config().url.port())}) == 0;
+}
+
 int OwnStack::run(const QStringList &arguments) const
 {
     QProcess process;

@@ -49,6 +49,9 @@ public:
     OwnStack &operator=(const OwnStack &) = delete;
 
     bool started() const { return running; }
+    // Stops it, and starts it again on the same port with its data kept (offline tests).
+    bool stop();
+    bool restart();
     // Read the way the app reads it: the "local" build setting under this stack's XDG_DATA_HOME.
     BackendConfig config() const;
 

@@ -7,56 +7,12 @@
 #include "services/saved_verse_service.h"
 
 #include <QJsonDocument>
-#include <QProcess>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace veloria;
 using namespace veloria::test;
 
 namespace {
-
-// scripts/stack on a data folder of its own; the port stays the same across restarts.
-class OwnStack
-{
-public:
-    OwnStack()
-        : dir(QFileInfo(qEnvironmentVariable("VELORIA_STACK_DIR")).absolutePath() +
-              QStringLiteral("/offline-XXXXXX"))
-    {
-    }
-    ~OwnStack() { run({QStringLiteral("stop"), QStringLiteral("--data"), dir.path()}); }
-
-    bool start(int port)
-    {
-        return run({QStringLiteral("start"), QStringLiteral("--data"), dir.path(), QStringLiteral("--port"),
-                    QString::number(port)}) == 0;
-    }
-    bool stop() { return run({QStringLiteral("stop"), QStringLiteral("--data"), dir.path()}) == 0; }
-    BackendConfig config() const
-    {
-        QFile file(dir.path() + QStringLiteral("/client.json"));
-        file.open(QIODevice::ReadOnly);
-        const QJsonObject client = QJsonDocument::fromJson(file.readAll()).object();
-        BackendConfig config = stackConfig();
-        config.url = QUrl(client.value(QStringLiteral("url")).toString());
-        config.anonKey = client.value(QStringLiteral("anon_key")).toString();
-        config.bibleUrl = QUrl(client.value(QStringLiteral("bible_url")).toString());
-        config.requestTimeout = std::chrono::seconds(5);
-        return config;
-    }
-
-private:
-    static int run(const QStringList &arguments)
-    {
-        QProcess process;
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.start(qEnvironmentVariable("VELORIA_STACK_SCRIPT"), arguments);
-        process.waitForFinished(120000);
-        return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    }
-    QTemporaryDir dir;
-};
 
 QStringList ids(const QJsonArray &rows)
 {
@@ -76,10 +32,10 @@ class OfflineSyncTest : public QObject
 private slots:
     void recordAndSaveOfflineThenCatchUp()
     {
-        if (qEnvironmentVariable("VELORIA_STACK_SCRIPT").isEmpty())
+        if (qEnvironmentVariableIsEmpty("VELORIA_STACK_SCRIPT"))
             QSKIP("VELORIA_STACK_SCRIPT and VELORIA_SERVER_BIN are set by ctest");
-        OwnStack stack;
-        QVERIFY(stack.start(0));
+        OwnStack stack({});
+        QVERIFY(stack.started());
         const BackendConfig config = stack.config();
         initClient(config);
         const QString user = signUpFresh();
@@ -111,7 +67,7 @@ private slots:
                  QStringList{dropped.id()});
 
         // Back online on the same port: the next syncs carry everything up.
-        QVERIFY(stack.start(config.url.port()));
+        QVERIFY(stack.restart());
         QCOMPARE(await(FaithActivityService::load()).size(), 5);
         QCOMPARE(ids(selectAll(QStringLiteral("faith_activity"), user)).size(), 5);
         const auto online = await(SavedVerseService::loadSavedVerses());
