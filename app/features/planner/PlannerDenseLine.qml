@@ -1,0 +1,30 @@
+import QtQuick
+import QtQuick.Layouts
+import Veloria
+
+// A dense list line: a leading symbol, a title and a subtitle.
+RowLayout {
+    property string glyph: ""
+    property string title: ""
+    property string subtitle: ""
+    spacing: 12
+    PlannerGlyph { name: parent.glyph; size: 20; color: VeloriaThemeHelpers.veloriaTitleColor }
+    ColumnLayout {
+        Layout.fillWidth: true
+        spacing: 0
+        Text {
+            Layout.fillWidth: true
+            text: title
+            font: VeloriaTheme.font("PlusJakarta", 600, 14)
+            color: VeloriaThemeHelpers.veloriaBodyText
+            elide: Text.ElideRight
+        }
+        Text {
+            Layout.fillWidth: true
+            text: subtitle
+            font: VeloriaTheme.bodySmall
+            color: VeloriaThemeHelpers.veloriaMutedText
+            elide: Text.ElideRight
+        }
+    }
+}

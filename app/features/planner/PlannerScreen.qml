@@ -1,0 +1,314 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Veloria
+
+// One day's planner: tasks and the day's notes. Without a date it plans today (the Planner tab); with one
+// it is a pushed page with a top bar.
+Page {
+    id: page
+    objectName: "plannerScreen"
+    property var date
+    readonly property alias state: plannerState
+    readonly property real sideMargin: width > 900 ? 40 : 24
+
+    background: Rectangle { color: VeloriaTheme.background }
+
+    PlannerScreenState {
+        id: plannerState
+        Component.onCompleted: start(page.date)
+        onMessage: (text, durationMs) => message.show(text, durationMs)
+        onUnfocusRequested: page.forceActiveFocus()
+        onTimePickerRequested: (hour, minute) => timePicker.openAt(hour, minute)
+        onDatePickerRequested: (first, last, initial) => datePicker.openAt(first, last, initial)
+    }
+
+    Shortcut { sequences: [StandardKey.Refresh, "Ctrl+R"]; onActivated: plannerState.refresh() }
+    Shortcut { sequence: StandardKey.Save; onActivated: plannerState.save() }
+
+    Rectangle {
+        id: topBar
+        visible: plannerState.hasDate
+        width: parent.width
+        height: visible ? 64 : 0
+        color: VeloriaTheme.background
+        z: 2
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 8
+            anchors.rightMargin: 16
+            PlannerIconButton {
+                glyph: "previous"
+                tip: "Back"
+                onClicked: Navigator.pop()
+            }
+            Text {
+                objectName: "plannerTopBarTitle"
+                Layout.fillWidth: true
+                text: plannerState.topBarTitle
+                font: VeloriaTheme.font("PlusJakarta", 700, 20)
+                color: VeloriaThemeHelpers.veloriaTitleColor
+            }
+            TextButton {
+                objectName: "plannerHomeButton"
+                text: "\u2302  Home"
+                onClicked: plannerState.goHome()
+            }
+        }
+    }
+
+    Flickable {
+        id: flick
+        objectName: "plannerFlick"
+        anchors.top: topBar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        contentHeight: column.implicitHeight + 64
+        clip: true
+        boundsBehavior: Flickable.DragOverBounds
+        ScrollBar.vertical: ScrollBar {}
+        onDragEnded: if (contentY < -80) plannerState.refresh()
+
+        MouseArea {
+            // Clicking empty space takes the focus from the fields.
+            width: flick.width
+            height: Math.max(flick.height, flick.contentHeight)
+            onClicked: page.forceActiveFocus()
+        }
+
+        ColumnLayout {
+            id: column
+            width: Math.min(820, flick.width - 2 * page.sideMargin)
+            x: (flick.width - width) / 2
+            y: 32
+            spacing: 20
+
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 16
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 6
+                    Text {
+                        text: "Planner"
+                        font: VeloriaTheme.font("Cormorant", 600, 40)
+                        color: VeloriaThemeHelpers.veloriaTitleColor
+                    }
+                    Text {
+                        text: "Plan with purpose."
+                        font: VeloriaTheme.bodyLarge
+                        color: VeloriaThemeHelpers.veloriaMutedText
+                    }
+                    Rectangle {
+                        Layout.topMargin: 6
+                        implicitWidth: dateLabel.implicitWidth + 28
+                        implicitHeight: dateLabel.implicitHeight + 12
+                        radius: height / 2
+                        color: VeloriaThemeHelpers.isDark ? "#261D1E" : Qt.rgba(0xB9 / 255, 0x86 / 255, 0x8D / 255, 0.14)
+                        Text {
+                            id: dateLabel
+                            objectName: "plannerDateLabel"
+                            anchors.centerIn: parent
+                            text: plannerState.dateLabel
+                            font: VeloriaTheme.font("PlusJakarta", 700, 14)
+                            color: VeloriaThemeHelpers.veloriaTitleColor
+                        }
+                    }
+                }
+                PlannerIconButton {
+                    objectName: "plannerBookletButton"
+                    Layout.alignment: Qt.AlignTop
+                    glyph: "book"
+                    tonal: true
+                    tip: "Saved planner booklet"
+                    onClicked: plannerState.openBooklet()
+                }
+            }
+
+            Flow {
+                Layout.fillWidth: true
+                spacing: 8
+                TextButton { objectName: "plannerCalendarButton"; text: "Calendar"; onClicked: plannerState.openCalendar() }
+                TextButton { objectName: "plannerChooseDayButton"; text: "Choose day"; onClicked: plannerState.chooseDay() }
+                TextButton { objectName: "plannerTomorrowButton"; text: "Plan tomorrow"; onClicked: plannerState.planTomorrow() }
+            }
+
+            PlannerSoftCard {
+                Layout.fillWidth: true
+                fill: VeloriaThemeHelpers.isDark ? "#261D1E" : "#F3ECEA"
+                PlannerHeading { text: "Daily Focus" }
+                PlannerLine { text: "What is your main focus for this day?" }
+                PlannerNoteArea {
+                    objectName: "note_daily_focus"
+                    width: parent.width
+                    minLines: 1; maxLines: 2
+                    hint: "e.g. Finish my assignment outline"
+                    text: plannerState.notes.daily_focus
+                    onTextChanged: plannerState.setNote("daily_focus", text)
+                }
+            }
+
+            PlannerSoftCard {
+                Layout.fillWidth: true
+                PlannerHeading { text: "Tasks" }
+                RowLayout {
+                    width: parent.width
+                    spacing: 12
+                    VeloriaTextField {
+                        id: newTaskField
+                        objectName: "newTaskField"
+                        Layout.fillWidth: true
+                        hint: "Add a task..."
+                        text: plannerState.newTaskText
+                        onTextChanged: plannerState.newTaskText = text
+                        onAccepted: plannerState.submitTask()
+                    }
+                    RoundButton {
+                        objectName: "addTaskButton"
+                        implicitWidth: 52
+                        implicitHeight: 52
+                        Accessible.name: "Add task"
+                        ToolTip.visible: hovered
+                        ToolTip.text: "Add task"
+                        onClicked: plannerState.submitTask()
+                        background: Rectangle { radius: 26; color: VeloriaTheme.filledButton }
+                        contentItem: Text {
+                            text: "+"
+                            horizontalAlignment: Text.AlignHCenter
+                            verticalAlignment: Text.AlignVCenter
+                            font: VeloriaTheme.font("PlusJakarta", 600, 24)
+                            color: VeloriaTheme.onFilledButton
+                        }
+                    }
+                }
+                VeloriaSpinner {
+                    visible: plannerState.loadingTasks
+                    anchors.horizontalCenter: parent.horizontalCenter
+                }
+                Rectangle {
+                    objectName: "noTasksBox"
+                    visible: !plannerState.loadingTasks && plannerState.tasks.length === 0
+                    width: parent.width
+                    height: visible ? 56 : 0
+                    radius: 18
+                    color: VeloriaThemeHelpers.inputFill
+                    border.color: VeloriaThemeHelpers.veloriaBorder
+                    Text {
+                        anchors.centerIn: parent
+                        text: "No tasks yet. Add a task for this day."
+                        font: VeloriaTheme.bodyMedium
+                        color: VeloriaThemeHelpers.veloriaMutedText
+                    }
+                }
+                Repeater {
+                    model: plannerState.loadingTasks ? [] : plannerState.tasks
+                    PlannerTaskTile {
+                        width: parent.width
+                        task: modelData
+                        onToggled: plannerState.toggle(index)
+                        onRemoved: plannerState.remove(index)
+                        onTapped: plannerState.scheduleTask(index)
+                    }
+                }
+            }
+
+            PlannerSoftCard {
+                Layout.fillWidth: true
+                PlannerHeading { text: "Top 3 Priorities" }
+                Repeater {
+                    model: 3
+                    VeloriaTextField {
+                        objectName: "note_priority_" + (index + 1)
+                        width: parent.width
+                        hint: "Priority " + (index + 1)
+                        text: plannerState.notes["priority_" + (index + 1)]
+                        onTextChanged: plannerState.setNote("priority_" + (index + 1), text)
+                    }
+                }
+            }
+
+            PlannerSoftCard {
+                Layout.fillWidth: true
+                PlannerHeading { text: "Gratitude" }
+                Repeater {
+                    model: 3
+                    VeloriaTextField {
+                        objectName: "note_gratitude_" + (index + 1)
+                        width: parent.width
+                        hint: (index + 1) + ". I am thankful for..."
+                        text: plannerState.notes["gratitude_" + (index + 1)]
+                        onTextChanged: plannerState.setNote("gratitude_" + (index + 1), text)
+                    }
+                }
+            }
+
+            PlannerSoftCard {
+                Layout.fillWidth: true
+                PlannerHeading { text: "Morning Devotion" }
+                PlannerLine { text: "What do I want to carry into this day?" }
+                PlannerNoteArea {
+                    objectName: "note_devotion"
+                    width: parent.width
+                    minLines: 3; maxLines: 5
+                    hint: "Write your devotion response..."
+                    text: plannerState.notes.devotion
+                    onTextChanged: plannerState.setNote("devotion", text)
+                }
+            }
+
+            PlannerSoftCard {
+                Layout.fillWidth: true
+                PlannerHeading { text: "Reflection & Prayer Notes" }
+                PlannerNoteArea {
+                    objectName: "note_reflection"
+                    width: parent.width
+                    minLines: 4; maxLines: 6
+                    hint: "Write your evening reflections..."
+                    text: plannerState.notes.reflection
+                    onTextChanged: plannerState.setNote("reflection", text)
+                }
+            }
+
+            PlannerSoftCard {
+                Layout.fillWidth: true
+                PlannerHeading { text: "Dreams & Vision" }
+                PlannerLine { text: "Capture your long-term goals, ideas or visions." }
+                PlannerNoteArea {
+                    objectName: "note_dreams"
+                    width: parent.width
+                    minLines: 4; maxLines: 6
+                    hint: "Write the vision..."
+                    text: plannerState.notes.dreams
+                    onTextChanged: plannerState.setNote("dreams", text)
+                }
+            }
+
+            FilledButton {
+                objectName: "savePlannerButton"
+                Layout.fillWidth: true
+                implicitHeight: 52
+                text: plannerState.saving ? "Saving..." : "\u2713  Save Planner Notes"
+                enabled: !plannerState.saving
+                onClicked: plannerState.save()
+            }
+        }
+    }
+
+    PlannerScheduleDialog {
+        id: scheduleDialog
+        plannerState: plannerState
+    }
+
+    PlannerTimePickerDialog {
+        id: timePicker
+        onPicked: (hour, minute) => plannerState.timePicked(hour, minute)
+    }
+
+    VeloriaDatePickerDialog {
+        id: datePicker
+        onPicked: day => plannerState.dayPicked(day)
+    }
+
+    PlannerMessage { id: message }
+}

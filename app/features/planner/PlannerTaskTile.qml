@@ -1,0 +1,73 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Veloria
+
+// One task: a check box, the title (struck through when done), its priority and time, and a delete button.
+// Tapping the tile opens the schedule dialog.
+Rectangle {
+    id: tile
+    property var task
+    signal toggled()
+    signal removed()
+    signal tapped()
+
+    objectName: "taskTile"
+    implicitHeight: row.implicitHeight + 20
+    radius: 18
+    color: VeloriaThemeHelpers.inputFill
+    border.color: VeloriaThemeHelpers.veloriaBorder
+
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: tile.tapped()
+    }
+
+    RowLayout {
+        id: row
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.leftMargin: 6
+        anchors.rightMargin: 6
+        spacing: 4
+
+        CheckBox {
+            objectName: "taskCheck"
+            checked: tile.task.isDone
+            Accessible.name: tile.task.title
+            onClicked: tile.toggled()
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 2
+            Text {
+                objectName: "taskTitle"
+                Layout.fillWidth: true
+                text: tile.task.title
+                font.family: VeloriaTheme.bodyLarge.family
+                font.pixelSize: 16
+                font.weight: Font.DemiBold
+                font.strikeout: tile.task.isDone
+                color: tile.task.isDone ? VeloriaThemeHelpers.veloriaMutedText : VeloriaThemeHelpers.veloriaBodyText
+                elide: Text.ElideRight
+            }
+            Text {
+                objectName: "taskSubtitle"
+                Layout.fillWidth: true
+                text: tile.task.subtitle
+                font: VeloriaTheme.bodySmall
+                color: VeloriaThemeHelpers.veloriaMutedText
+                elide: Text.ElideRight
+            }
+        }
+        PlannerIconButton {
+            objectName: "taskDelete"
+            glyph: "delete"
+            tip: "Delete task"
+            glyphColor: VeloriaThemeHelpers.veloriaMutedText
+            onClicked: tile.removed()
+        }
+    }
+}
