@@ -16,6 +16,7 @@ Dialog {
 
     objectName: "datePicker"
     modal: true
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
     anchors.centerIn: Overlay.overlay
     padding: 20
     onAccepted: picked(picker.selectedDate)
@@ -117,15 +118,20 @@ Dialog {
         }
     }
 
-    footer: RowLayout {
-        Item { Layout.fillWidth: true }
-        TextButton { text: "Cancel"; onClicked: dialog.reject() }
-        TextButton {
-            objectName: "datePickerOk"
-            Layout.rightMargin: 16
-            Layout.bottomMargin: 12
-            text: "OK"
-            onClicked: dialog.accept()
+    footer: Item {
+        implicitHeight: 68
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 20
+            anchors.bottomMargin: 12
+            Item { Layout.fillWidth: true }
+            TextButton { text: "Cancel"; onClicked: dialog.reject() }
+            TextButton {
+                objectName: "datePickerOk"
+                text: "OK"
+                onClicked: dialog.accept()
+            }
         }
     }
 }

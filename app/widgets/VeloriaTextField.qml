@@ -33,6 +33,18 @@ T.TextField {
         border.color: field.activeFocus ? VeloriaThemeHelpers.accent : VeloriaThemeHelpers.veloriaBorder
 
         Text {
+            // The template draws no placeholder of its own.
+            visible: field.text.length === 0 && field.preeditText.length === 0 && field.placeholderText.length > 0
+            x: field.leftPadding
+            y: field.topPadding + (field.height - field.topPadding - field.bottomPadding - height) / 2
+            width: field.width - field.leftPadding - field.rightPadding
+            text: field.placeholderText
+            font: field.font
+            color: field.placeholderTextColor
+            elide: Text.ElideRight
+        }
+
+        Text {
             id: floating
             visible: field.label.length > 0
             x: field.leftPadding

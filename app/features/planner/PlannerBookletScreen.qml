@@ -7,7 +7,7 @@ import Veloria
 Page {
     id: page
     objectName: "plannerBookletScreen"
-    readonly property alias state: bookletState
+    readonly property alias screenState: bookletState
     readonly property color cardColor: VeloriaThemeHelpers.isDark ? "#1B1818" : "#FFFFFF"
 
     background: Rectangle { color: VeloriaTheme.background }
@@ -113,7 +113,7 @@ Page {
                     id: dayButton
                     objectName: "bookletDay"
                     Layout.fillWidth: true
-                    implicitHeight: dayRow.implicitHeight + 32
+                    padding: 16
                     Accessible.name: modelData.title
                     onClicked: bookletState.openDay(index)
                     background: Rectangle {
@@ -128,9 +128,6 @@ Page {
                         }
                     }
                     contentItem: RowLayout {
-                        id: dayRow
-                        anchors.fill: parent
-                        anchors.margins: 16
                         spacing: 14
                         Rectangle {
                             implicitWidth: 48

@@ -18,8 +18,6 @@ T.TextArea {
     color: VeloriaThemeHelpers.veloriaBodyText
     selectionColor: VeloriaThemeHelpers.accent
     selectedTextColor: "#FFFFFF"
-    placeholderText: hint
-    placeholderTextColor: VeloriaThemeHelpers.veloriaMutedText
     Accessible.name: hint
 
     FontMetrics { id: fontMetrics; font: area.font }
@@ -29,5 +27,17 @@ T.TextArea {
         color: VeloriaThemeHelpers.isDark ? "#252121" : "#F8F5F2"
         border.width: area.activeFocus ? 1.4 : 1.0
         border.color: area.activeFocus ? "#B9868D" : VeloriaThemeHelpers.veloriaBorder
+
+        Text {
+            // The template draws no placeholder of its own.
+            visible: area.text.length === 0 && area.preeditText.length === 0
+            x: area.leftPadding
+            y: area.topPadding
+            width: area.width - area.leftPadding - area.rightPadding
+            text: area.hint
+            font: area.font
+            color: VeloriaThemeHelpers.veloriaMutedText
+            elide: Text.ElideRight
+        }
     }
 }

@@ -11,6 +11,7 @@ Dialog {
     objectName: "scheduleDialog"
     visible: plannerState.scheduleOpen
     modal: true
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
     closePolicy: Popup.CloseOnEscape
     anchors.centerIn: Overlay.overlay
     width: Math.min(420, parent ? parent.width - 48 : 420)
@@ -49,6 +50,19 @@ Dialog {
             currentIndex: model.indexOf(dialog.plannerState.schedulePriority)
             displayText: currentText + " priority"
             onActivated: index => dialog.plannerState.schedulePriority = model[index]
+            implicitHeight: 48
+            background: Rectangle {
+                radius: 14
+                color: VeloriaThemeHelpers.inputFill
+                border.color: priorityBox.activeFocus ? VeloriaThemeHelpers.accent : VeloriaThemeHelpers.veloriaBorder
+            }
+            contentItem: Text {
+                leftPadding: 14
+                text: priorityBox.displayText
+                verticalAlignment: Text.AlignVCenter
+                font: VeloriaTheme.font("PlusJakarta", 500, 15)
+                color: VeloriaThemeHelpers.veloriaBodyText
+            }
             delegate: ItemDelegate {
                 width: priorityBox.width
                 text: modelData + " priority"
@@ -67,20 +81,25 @@ Dialog {
         }
     }
 
-    footer: RowLayout {
-        spacing: 8
-        Item { Layout.fillWidth: true }
-        TextButton {
-            objectName: "scheduleCancel"
-            text: "Cancel"
-            onClicked: dialog.plannerState.cancelSchedule()
-        }
-        FilledButton {
-            objectName: "scheduleSave"
-            Layout.rightMargin: 24
-            Layout.bottomMargin: 20
-            text: "Save"
-            onClicked: dialog.plannerState.confirmSchedule()
+    footer: Item {
+        implicitHeight: 68
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 20
+            anchors.bottomMargin: 12
+            spacing: 8
+            Item { Layout.fillWidth: true }
+            TextButton {
+                objectName: "scheduleCancel"
+                text: "Cancel"
+                onClicked: dialog.plannerState.cancelSchedule()
+            }
+            FilledButton {
+                objectName: "scheduleSave"
+                text: "Save"
+                onClicked: dialog.plannerState.confirmSchedule()
+            }
         }
     }
 }

@@ -9,7 +9,7 @@ Page {
     id: page
     objectName: "plannerScreen"
     property var date
-    readonly property alias state: plannerState
+    readonly property alias screenState: plannerState
     readonly property real sideMargin: width > 900 ? 40 : 24
 
     background: Rectangle { color: VeloriaTheme.background }
@@ -291,6 +291,13 @@ Page {
                 text: plannerState.saving ? "Saving..." : "\u2713  Save Planner Notes"
                 enabled: !plannerState.saving
                 onClicked: plannerState.save()
+                contentItem: Text {
+                    text: parent.text
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                    font: parent.font
+                    color: parent.shownText
+                }
             }
         }
     }

@@ -13,15 +13,15 @@ Item {
 
     Repeater {
         // A soft shadow: black at 4% spread over a few offset layers.
-        model: VeloriaThemeHelpers.isDark ? 0 : 3
+        model: VeloriaThemeHelpers.isDark ? 0 : 4
         Rectangle {
             anchors.fill: parent
-            anchors.topMargin: 12 - index * 4 + 2
-            anchors.bottomMargin: -12 - index * 4
-            anchors.leftMargin: -index * 4
-            anchors.rightMargin: -index * 4
-            radius: 28 + index * 4
-            color: Qt.rgba(0, 0, 0, 0.04 / (index + 1))
+            anchors.topMargin: 12 - index * 3
+            anchors.bottomMargin: -12 - index * 3
+            anchors.leftMargin: -index * 3
+            anchors.rightMargin: -index * 3
+            radius: 28 + index * 3
+            color: Qt.rgba(0, 0, 0, 0.01)
         }
     }
 

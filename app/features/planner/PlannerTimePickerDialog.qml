@@ -10,11 +10,14 @@ Dialog {
     function openAt(hour, minute) {
         hours.currentIndex = hour
         minutes.currentIndex = minute
+        hours.positionViewAtIndex(hour, Tumbler.Center)
+        minutes.positionViewAtIndex(minute, Tumbler.Center)
         open()
     }
 
     objectName: "timePicker"
     modal: true
+    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
     anchors.centerIn: Overlay.overlay
     padding: 24
     onAccepted: picked(hours.currentIndex, minutes.currentIndex)
@@ -37,14 +40,17 @@ Dialog {
         implicitWidth: 80
         implicitHeight: 200
         visibleItemCount: 5
-        delegate: Text {
-            required property int index
-            text: (index < 10 ? "0" : "") + index
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-            font: VeloriaTheme.font("PlusJakarta", 600, 28)
-            color: VeloriaThemeHelpers.veloriaTitleColor
-            opacity: 1.0 - Math.abs(Tumbler.displacement) / 3
+        clip: true
+        delegate: Component {
+            Text {
+                required property int index
+                text: (index < 10 ? "0" : "") + index
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+                font: VeloriaTheme.font("PlusJakarta", 600, 28)
+                color: VeloriaThemeHelpers.veloriaTitleColor
+                opacity: 1.0 - Math.abs(Tumbler.displacement) / 3
+            }
         }
         Rectangle {
             anchors.centerIn: parent
@@ -67,15 +73,20 @@ Dialog {
         Wheel { id: minutes; objectName: "minuteWheel"; model: 60 }
     }
 
-    footer: RowLayout {
-        Item { Layout.fillWidth: true }
-        TextButton { text: "Cancel"; onClicked: dialog.reject() }
-        TextButton {
-            objectName: "timePickerOk"
-            Layout.rightMargin: 16
-            Layout.bottomMargin: 12
-            text: "OK"
-            onClicked: dialog.accept()
+    footer: Item {
+        implicitHeight: 68
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 20
+            anchors.bottomMargin: 12
+            Item { Layout.fillWidth: true }
+            TextButton { text: "Cancel"; onClicked: dialog.reject() }
+            TextButton {
+                objectName: "timePickerOk"
+                text: "OK"
+                onClicked: dialog.accept()
+            }
         }
     }
 }

@@ -7,7 +7,7 @@ import Veloria
 Page {
     id: page
     objectName: "veloriaCalendar"
-    readonly property alias state: calendarState
+    readonly property alias screenState: calendarState
 
     background: Rectangle { color: VeloriaTheme.background }
 
@@ -56,9 +56,9 @@ Page {
 
         ColumnLayout {
             id: column
-            x: 20
-            y: 20
             width: Math.min(860, flick.width - 40)
+            x: (flick.width - width) / 2
+            y: 20
             spacing: 14
 
             Row {
