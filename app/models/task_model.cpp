@@ -67,9 +67,10 @@ TaskModel TaskModel::fromMap(const QJsonObject &row)
 
     const QJsonValue priority = row.value(QStringLiteral("priority"));
     const QJsonValue time = row.value(QStringLiteral("scheduled_time"));
-    return TaskModel(id.toString(), title.toString(), isDone.toBool(false),
-                     priority.isUndefined() || priority.isNull() ? QStringLiteral("Normal") : asText(priority),
-                     time.isUndefined() || time.isNull() ? std::nullopt : std::optional<QString>(asText(time)));
+    return TaskModel(
+        id.toString(), title.toString(), isDone.toBool(false),
+        priority.isUndefined() || priority.isNull() ? QStringLiteral("Normal") : asText(priority),
+        time.isUndefined() || time.isNull() ? std::nullopt : std::optional<QString>(asText(time)));
 }
 
 QJsonObject TaskModel::toMap() const

@@ -98,13 +98,15 @@ QCoro::Task<void> PlannerService::deleteTask(QString id)
         .execute();
 }
 
-QCoro::Task<void> PlannerService::scheduleTask(QString id, QString priority, std::optional<QString> scheduledTime)
+QCoro::Task<void> PlannerService::scheduleTask(QString id, QString priority,
+                                               std::optional<QString> scheduledTime)
 {
     const QString userId = currentUser();
     if (userId.isEmpty())
         throw StateError(QStringLiteral("Sign in first"));
-    const QJsonObject values{{QStringLiteral("priority"), priority},
-                             {QStringLiteral("scheduled_time"), scheduledTime ? QJsonValue(*scheduledTime) : QJsonValue()}};
+    const QJsonObject values{
+        {QStringLiteral("priority"), priority},
+        {QStringLiteral("scheduled_time"), scheduledTime ? QJsonValue(*scheduledTime) : QJsonValue()}};
     co_await BackendClient::instance()
         .from(tasksTable)
         .update(values)
@@ -149,8 +151,9 @@ QCoro::Task<QList<QJsonObject>> PlannerService::getSavedPlannerDays()
 
 QCoro::Task<void> PlannerService::saveTodayPlannerDay(QDateTime date, QString dailyFocus, QString devotion,
                                                       QString dreams, QString gratitude1, QString gratitude2,
-                                                      QString gratitude3, QString priority1, QString priority2,
-                                                      QString priority3, QString reflection)
+                                                      QString gratitude3, QString priority1,
+                                                      QString priority2, QString priority3,
+                                                      QString reflection)
 {
     const QString userId = currentUser();
     if (userId.isEmpty())
@@ -171,7 +174,10 @@ QCoro::Task<void> PlannerService::saveTodayPlannerDay(QDateTime date, QString da
         // Local wall-clock time without a zone, unlike the journal's UTC stamps.
         {QStringLiteral("updated_at"), Clock::now().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"))},
     };
-    co_await BackendClient::instance().from(daysTable).upsert(row, QStringLiteral("user_id,plan_date")).execute();
+    co_await BackendClient::instance()
+        .from(daysTable)
+        .upsert(row, QStringLiteral("user_id,plan_date"))
+        .execute();
 }
 
 } // namespace veloria

@@ -35,10 +35,10 @@ public:
     // Every saved day of the user, latest plan_date first.
     static QCoro::Task<QList<QJsonObject>> getSavedPlannerDays();
     // Saves all ten notes of the day, replacing an earlier save of it.
-    static QCoro::Task<void> saveTodayPlannerDay(QDateTime date, QString dailyFocus, QString devotion, QString dreams,
-                                                 QString gratitude1, QString gratitude2, QString gratitude3,
-                                                 QString priority1, QString priority2, QString priority3,
-                                                 QString reflection);
+    static QCoro::Task<void> saveTodayPlannerDay(QDateTime date, QString dailyFocus, QString devotion,
+                                                 QString dreams, QString gratitude1, QString gratitude2,
+                                                 QString gratitude3, QString priority1, QString priority2,
+                                                 QString priority3, QString reflection);
 
     // Tasks of rows as the backend gave them; throws on the first malformed row.
     static QList<TaskModel> tasksFromRows(const QJsonArray &rows);

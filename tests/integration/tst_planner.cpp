@@ -37,7 +37,12 @@ QString signUpFresh()
 
 QJsonArray rows(const QString &table)
 {
-    return await(backend().from(table).select().eq(QStringLiteral("user_id"), backend().currentUserId()).execute()).toArray();
+    return await(backend()
+                     .from(table)
+                     .select()
+                     .eq(QStringLiteral("user_id"), backend().currentUserId())
+                     .execute())
+        .toArray();
 }
 
 QStringList titles(const QList<TaskModel> &tasks)
@@ -75,7 +80,8 @@ private slots:
     {
         await(PlannerService::addTask(QStringLiteral("Before"), day(2025, 3, 8)));
         await(PlannerService::addTask(QStringLiteral("Read Psalm 23"), day(2025, 3, 9)));
-        await(PlannerService::addTask(QStringLiteral("Call Mum"), QDateTime(QDate(2025, 3, 9), QTime(23, 59))));
+        await(
+            PlannerService::addTask(QStringLiteral("Call Mum"), QDateTime(QDate(2025, 3, 9), QTime(23, 59))));
         await(PlannerService::addTask(QStringLiteral("After"), day(2025, 3, 10)));
 
         const QList<TaskModel> tasks = await(PlannerService::getTasks(day(2025, 3, 9)));
@@ -126,15 +132,21 @@ private slots:
         task = await(PlannerService::getTasks()).first();
         QCOMPARE(task.priority(), QString("Low"));
         QVERIFY(!task.scheduledTime());
-        QVERIFY(rows(QStringLiteral("tasks")).first().toObject().value(QStringLiteral("scheduled_time")).isNull());
+        QVERIFY(rows(QStringLiteral("tasks"))
+                    .first()
+                    .toObject()
+                    .value(QStringLiteral("scheduled_time"))
+                    .isNull());
     }
 
     void savingADayTwiceLeavesOneRow()
     {
         const QDateTime date = day(2025, 3, 9);
         QVERIFY(!await(PlannerService::getTodayPlannerDay(date)));
-        await(PlannerService::saveTodayPlannerDay(date, "Rest", "Psalm 23", "", "Sun", "", "", "", "", "", ""));
-        await(PlannerService::saveTodayPlannerDay(date, "Serve", "", "A garden", "", "", "", "Call Mum", "", "", "Quiet"));
+        await(
+            PlannerService::saveTodayPlannerDay(date, "Rest", "Psalm 23", "", "Sun", "", "", "", "", "", ""));
+        await(PlannerService::saveTodayPlannerDay(date, "Serve", "", "A garden", "", "", "", "Call Mum", "",
+                                                  "", "Quiet"));
 
         const QJsonArray saved = rows(QStringLiteral("planner_days"));
         QCOMPARE(saved.size(), 1);
@@ -148,13 +160,15 @@ private slots:
         // Local wall-clock time, no zone.
         const QString updated = row->value("updated_at").toString();
         QVERIFY2(QDateTime::fromString(updated, Qt::ISODateWithMs).isValid() && !updated.endsWith('Z') &&
-                     !updated.contains('+'), qPrintable(updated));
+                     !updated.contains('+'),
+                 qPrintable(updated));
     }
 
     void savedDaysLatestFirst()
     {
         await(PlannerService::saveTodayPlannerDay(day(2025, 3, 1), "", "", "", "", "", "", "", "", "", ""));
-        await(PlannerService::saveTodayPlannerDay(day(2025, 3, 9), "", "", "", "", "", "", "", "", "", "Thankful"));
+        await(PlannerService::saveTodayPlannerDay(day(2025, 3, 9), "", "", "", "", "", "", "", "", "",
+                                                  "Thankful"));
         const QList<QJsonObject> days = await(PlannerService::getSavedPlannerDays());
         QCOMPARE(days.size(), 2);
         QCOMPARE(days[0].value("plan_date").toString(), QString("2025-03-09"));
@@ -165,7 +179,8 @@ private slots:
         QVERIFY(!booklet.loading());
         QCOMPARE(booklet.days().size(), 2);
         QCOMPARE(booklet.days()[0].toMap().value("preview").toString(), QString("Thankful"));
-        QCOMPARE(booklet.days()[1].toMap().value("preview").toString(), QString("Tap to view this saved planner day."));
+        QCOMPARE(booklet.days()[1].toMap().value("preview").toString(),
+                 QString("Tap to view this saved planner day."));
     }
 
     void aRowWithoutCreatedAtFailsTheRead()
@@ -188,9 +203,13 @@ private slots:
         QVERIFY(await(PlannerService::getSavedPlannerDays()).isEmpty());
         await(PlannerService::toggleTask(TaskModel(QStringLiteral("x"), QStringLiteral("x"), false)));
         await(PlannerService::deleteTask(QStringLiteral("x")));
-        QCOMPARE(awaitError<StateError>(PlannerService::addTask("x", Clock::now())).text(), QString("Bad state: User not logged in"));
-        QCOMPARE(awaitError<StateError>(PlannerService::scheduleTask("x", "Low", std::nullopt)).message(), QString("Sign in first"));
-        QCOMPARE(awaitError<StateError>(PlannerService::saveTodayPlannerDay(Clock::now(), "", "", "", "", "", "", "", "", "", "")).message(),
+        QCOMPARE(awaitError<StateError>(PlannerService::addTask("x", Clock::now())).text(),
+                 QString("Bad state: User not logged in"));
+        QCOMPARE(awaitError<StateError>(PlannerService::scheduleTask("x", "Low", std::nullopt)).message(),
+                 QString("Sign in first"));
+        QCOMPARE(awaitError<StateError>(PlannerService::saveTodayPlannerDay(Clock::now(), "", "", "", "", "",
+                                                                            "", "", "", "", ""))
+                     .message(),
                  QString("User not logged in"));
 
         // The page keeps the typed task and says why.
@@ -226,20 +245,23 @@ private slots:
         page.cancelSchedule();
         page.timePicked(8, 0); // late pick after the dialog closed
         QVERIFY(!page.scheduleOpen());
-        QTRY_COMPARE(page.taskItems().first().toMap().value("subtitle").toString(), QString("Normal priority · Tap to schedule"));
+        QTRY_COMPARE(page.taskItems().first().toMap().value("subtitle").toString(),
+                     QString("Normal priority · Tap to schedule"));
 
         page.scheduleTask(0);
         page.setSchedulePriority(QStringLiteral("High"));
         page.timePicked(19, 5);
         await(page.saveSchedule());
-        QCOMPARE(page.taskItems().first().toMap().value("subtitle").toString(), QString("High priority · 19:05"));
+        QCOMPARE(page.taskItems().first().toMap().value("subtitle").toString(),
+                 QString("High priority · 19:05"));
 
         page.scheduleTask(0);
         QCOMPARE(page.schedulePriority(), QString("High"));
         page.leaveUnscheduled();
         QVERIFY(page.scheduleOpen());
         await(page.saveSchedule());
-        QCOMPARE(page.taskItems().first().toMap().value("subtitle").toString(), QString("High priority · Tap to schedule"));
+        QCOMPARE(page.taskItems().first().toMap().value("subtitle").toString(),
+                 QString("High priority · Tap to schedule"));
 
         // Notes are saved trimmed; a new page of the same day reads them back.
         page.setNote(QStringLiteral("daily_focus"), QStringLiteral("  Rest in Him "));

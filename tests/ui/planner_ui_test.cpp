@@ -103,7 +103,8 @@ private slots:
             QSKIP("needs the local stack fixture");
         Clock::set(at(5, 9));
         await(BackendClient::instance().initialize());
-        const QString email = "planner-" + QUuid::createUuid().toString(QUuid::Id128).left(12) + "@example.test";
+        const QString email =
+            "planner-" + QUuid::createUuid().toString(QUuid::Id128).left(12) + "@example.test";
         await(BackendClient::instance().auth().signUp(email, "pass word 1"));
 
         await(PlannerService::addTask("Read Psalm 23", at(5)));
@@ -113,9 +114,9 @@ private slots:
         await(PlannerService::toggleTask(tasks[2])); // Read Psalm 23
         await(PlannerService::scheduleTask(tasks[1].id(), "High", QString("07:30")));
         await(PlannerService::addTask("Evening walk", at(6)));
-        await(PlannerService::saveTodayPlannerDay(at(5), "Trust God with the day", "Psalm 23 — He restores my soul.", "",
-                                                  "Morning light", "", "A kind word", "", "", "Finish the outline",
-                                                  "Thankful for a quiet evening."));
+        await(PlannerService::saveTodayPlannerDay(
+            at(5), "Trust God with the day", "Psalm 23 — He restores my soul.", "", "Morning light", "",
+            "A kind word", "", "", "Finish the outline", "Thankful for a quiet evening."));
         await(PlannerService::saveTodayPlannerDay(at(1), "", "", "", "", "", "", "", "", "", ""));
         writeCalendar();
     }
@@ -141,11 +142,13 @@ private slots:
         QObject *state = stateOf(window, "plannerScreen");
         QVERIFY(state);
         QTRY_VERIFY(!state->property("loadingTasks").toBool());
-        QTRY_COMPARE(state->property("notes").toMap().value("daily_focus").toString(), QString("Trust God with the day"));
+        QTRY_COMPARE(state->property("notes").toMap().value("daily_focus").toString(),
+                     QString("Trust God with the day"));
         const QStringList texts = shownTexts(window);
-        for (const QString &text : {"Planner", "Plan with purpose.", "Wednesday, 5 March", "Daily Focus", "Tasks",
-                                    "Prepare the small-group questions", "High priority · 07:30",
-                                    "Normal priority · Tap to schedule", "Calendar", "Choose day", "Plan tomorrow"})
+        for (const QString &text :
+             {"Planner", "Plan with purpose.", "Wednesday, 5 March", "Daily Focus", "Tasks",
+              "Prepare the small-group questions", "High priority · 07:30",
+              "Normal priority · Tap to schedule", "Calendar", "Choose day", "Plan tomorrow"})
             QVERIFY2(texts.contains(text), qPrintable(text));
         QVERIFY(!ui::isShown(ui::findItem(window, "plannerTopBarTitle"))); // the tab has no top bar
 
@@ -163,7 +166,8 @@ private slots:
 
         auto *flick = ui::findItem(window, "plannerFlick");
         flick->setProperty("contentY", flick->property("contentHeight").toReal() - flick->height());
-        QTRY_VERIFY(shownTexts(window).contains("Save Planner Notes") || shownTexts(window).contains("\u2713  Save Planner Notes"));
+        QTRY_VERIFY(shownTexts(window).contains("Save Planner Notes") ||
+                    shownTexts(window).contains("\u2713  Save Planner Notes"));
         ui::screenshot(window, "planner-notes-" + suffix(dark));
     }
 
@@ -181,7 +185,8 @@ private slots:
         QTRY_VERIFY(ui::isShown(ui::findItem(window, "scheduleDialog")));
         QTRY_VERIFY(shownTexts(window).contains("Schedule task"));
         const QStringList texts = shownTexts(window);
-        for (const QString &text : {"Prepare the small-group questions", "Normal priority", "Leave unscheduled", "Cancel", "Save"})
+        for (const QString &text :
+             {"Prepare the small-group questions", "Normal priority", "Leave unscheduled", "Cancel", "Save"})
             QVERIFY2(texts.contains(text), qPrintable(text + " in " + texts.join(", ")));
         QTest::qWait(300); // the dialog's opening transition
         ui::screenshot(window, "planner-schedule-" + suffix(dark));
@@ -248,9 +253,10 @@ private slots:
         QCOMPARE(state->property("categories").toStringList(), QStringList({"Church", "Family"}));
         QTRY_VERIFY(shownTexts(window).contains("All calendars"));
         const QStringList month = shownTexts(window);
-        for (const QString &text : {"Veloria Calendar", "March 5, 2025", "Sat, 1 Mar", "Anna's birthday", "All day · Family",
-                                    "Bible study", "18:30 · Family", "Unscheduled · Normal priority", "Room for what matters.",
-                                    "Disconnect calendars"})
+        for (const QString &text :
+             {"Veloria Calendar", "March 5, 2025", "Sat, 1 Mar", "Anna's birthday", "All day · Family",
+              "Bible study", "18:30 · Family", "Unscheduled · Normal priority", "Room for what matters.",
+              "Disconnect calendars"})
             QVERIFY2(month.contains(text), qPrintable(text));
         ui::screenshot(window, "calendar-month-" + suffix(dark));
 
@@ -275,9 +281,10 @@ private slots:
         QVERIFY(state);
         QTRY_VERIFY(!state->property("loading").toBool());
         const QStringList texts = shownTexts(window);
-        for (const QString &text : {"Planner Booklet", "Saved Days", "Your daily planner pages are saved here.",
-                                    "Wednesday, 5 March 2025", "Trust God with the day", "Saturday, 1 March 2025",
-                                    "Tap to view this saved planner day."})
+        for (const QString &text :
+             {"Planner Booklet", "Saved Days", "Your daily planner pages are saved here.",
+              "Wednesday, 5 March 2025", "Trust God with the day", "Saturday, 1 March 2025",
+              "Tap to view this saved planner day."})
             QVERIFY2(texts.contains(text), qPrintable(text));
         QVERIFY(texts.indexOf("Wednesday, 5 March 2025") < texts.indexOf("Saturday, 1 March 2025"));
         ui::screenshot(window, "planner-booklet-" + suffix(dark));
@@ -294,8 +301,10 @@ private slots:
         QQuickWindow *window = app->window();
         QTRY_VERIFY(shownTexts(window).contains("Wednesday, 5 March 2025"));
         const QStringList texts = shownTexts(window);
-        for (const QString &text : {"Saved Day", "Today's Focus", "Trust God with the day", "Top 3 Priorities", "Finish the outline",
-                                    "Gratitude", "Morning light\n\nA kind word", "Morning Devotion", "Reflection & Prayer Notes"})
+        for (const QString &text :
+             {"Saved Day", "Today's Focus", "Trust God with the day", "Top 3 Priorities",
+              "Finish the outline", "Gratitude", "Morning light\n\nA kind word", "Morning Devotion",
+              "Reflection & Prayer Notes"})
             QVERIFY2(texts.contains(text), qPrintable(text));
         QVERIFY(!texts.contains("Dreams & Vision"));
         ui::screenshot(window, "planner-day-detail-" + suffix(dark));

@@ -49,27 +49,33 @@ class DeviceCalendarTest : public QObject
 private slots:
     void allDayAndOvernightEvents()
     {
-        const auto events = DeviceCalendar::readEvents({fixture("family.ics")}, local(2024, 3, 4), local(2024, 3, 11));
-        QCOMPARE(describe(events), QStringList({
-                                       "Grandma's birthday | Family | 2024-03-05 00:00 → 2024-03-06 00:00 | all day",
-                                       "Night prayer vigil | Family | 2024-03-05 23:00 → 2024-03-06 01:00",
-                                   })); // the cancelled event is left out
+        const auto events =
+            DeviceCalendar::readEvents({fixture("family.ics")}, local(2024, 3, 4), local(2024, 3, 11));
+        QCOMPARE(describe(events),
+                 QStringList({
+                     "Grandma's birthday | Family | 2024-03-05 00:00 → 2024-03-06 00:00 | all day",
+                     "Night prayer vigil | Family | 2024-03-05 23:00 → 2024-03-06 01:00",
+                 })); // the cancelled event is left out
         // A range that only touches the vigil's second hour still lists it.
-        QCOMPARE(DeviceCalendar::readEvents({fixture("family.ics")}, local(2024, 3, 6), local(2024, 3, 7)).size(), 1);
+        QCOMPARE(
+            DeviceCalendar::readEvents({fixture("family.ics")}, local(2024, 3, 6), local(2024, 3, 7)).size(),
+            1);
     }
 
     void weeklyRecurrenceWithinTheRange()
     {
         // March 2024: Mondays 4, 11 (removed), 18 (moved to Tuesday 19), 25; summer time from the 31st keeps
         // the Berlin wall-clock time.
-        const auto events = DeviceCalendar::readEvents({fixture("church.ics")}, local(2024, 3, 1), local(2024, 4, 2));
+        const auto events =
+            DeviceCalendar::readEvents({fixture("church.ics")}, local(2024, 3, 1), local(2024, 4, 2));
         QCOMPARE(describe(events), QStringList({
                                        "Bible study | church | 2024-03-04 19:30 → 2024-03-04 21:00",
                                        "Bible study | church | 2024-03-25 19:30 → 2024-03-25 21:00",
                                        "Bible study | church | 2024-04-01 19:30 → 2024-04-01 21:00",
                                        "Bible study (moved) | church | 2024-03-19 18:00 → 2024-03-19 19:30",
                                    }));
-        QVERIFY(DeviceCalendar::readEvents({fixture("church.ics")}, local(2023, 1, 1), local(2023, 12, 31)).isEmpty());
+        QVERIFY(DeviceCalendar::readEvents({fixture("church.ics")}, local(2023, 1, 1), local(2023, 12, 31))
+                    .isEmpty());
     }
 
     void unreadableCalendarsFailWithAdvice_data()
@@ -84,11 +90,13 @@ private slots:
     {
         QFETCH(QString, file);
         try {
-            DeviceCalendar::readEvents({fixture("family.ics"), fixture(file)}, local(2024, 3, 1), local(2024, 4, 1));
+            DeviceCalendar::readEvents({fixture("family.ics"), fixture(file)}, local(2024, 3, 1),
+                                       local(2024, 4, 1));
             QFAIL("no error");
         } catch (const PlatformError &error) {
             QCOMPARE(error.code, QString("unreadable_calendar"));
-            QVERIFY2(error.userMessage->contains(file) && error.userMessage->contains("Export the calendar again"),
+            QVERIFY2(error.userMessage->contains(file) &&
+                         error.userMessage->contains("Export the calendar again"),
                      qPrintable(*error.userMessage));
         }
     }
@@ -101,7 +109,8 @@ private slots:
         const QVariantMap range{{"start", double(local(2024, 3, 4).toMSecsSinceEpoch())},
                                 {"end", double(local(2024, 3, 11).toMSecsSinceEpoch())}};
         try {
-            veloria::test::await(DeviceCalendarChannel::invokeMethod(DeviceCalendarChannel::retrieveEventsMethod, range));
+            veloria::test::await(
+                DeviceCalendarChannel::invokeMethod(DeviceCalendarChannel::retrieveEventsMethod, range));
             QFAIL("no error");
         } catch (const PlatformError &error) {
             QCOMPARE(error.code, QString("no_calendars"));
@@ -111,8 +120,8 @@ private slots:
         QVERIFY(QDir().mkpath(DeviceCalendar::calendarFolder()));
         QVERIFY(QFile::copy(fixture("family.ics").path, DeviceCalendar::calendarFolder() + "/home.ics"));
         QCOMPARE(DeviceCalendar::sources().size(), 1);
-        const QVariant reply =
-            veloria::test::await(DeviceCalendarChannel::invokeMethod(DeviceCalendarChannel::retrieveEventsMethod, range));
+        const QVariant reply = veloria::test::await(
+            DeviceCalendarChannel::invokeMethod(DeviceCalendarChannel::retrieveEventsMethod, range));
         QCOMPARE(reply.toList().size(), 2);
         QCOMPARE(reply.toList().first().toMap().value("category").toString(), QString("Family"));
         QDir(DeviceCalendar::calendarFolder()).removeRecursively();

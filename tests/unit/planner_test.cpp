@@ -3,13 +3,14 @@
 // to summer time falls on Sunday 10 March.
 
 #include "core/clock.h"
+#include "core/navigation/app_shell.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/device_calendar.h"
-#include "models/task_model.h"
 #include "features/planner/planner_booklet_state.h"
 #include "features/planner/planner_screen_state.h"
-#include "services/planner_service.h"
 #include "features/planner/veloria_calendar_state.h"
+#include "models/task_model.h"
+#include "services/planner_service.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>
@@ -33,9 +34,10 @@ double ms(const QDateTime &time)
 }
 
 QVariantMap deviceEvent(const QString &title, const QDateTime &start, const QDateTime &end, bool allDay,
-                  const QString &category = QStringLiteral("Family"))
+                        const QString &category = QStringLiteral("Family"))
 {
-    return {{"title", title}, {"category", category}, {"start", ms(start)}, {"end", ms(end)}, {"allDay", allDay}};
+    return {
+        {"title", title}, {"category", category}, {"start", ms(start)}, {"end", ms(end)}, {"allDay", allDay}};
 }
 
 QStringList cardKeys(const VeloriaCalendarState &state)
@@ -74,15 +76,27 @@ private slots:
         QTest::addColumn<QString>("priority");
         QTest::addColumn<QString>("time"); // "-" for none
         const QString at = R"("created_at":"2025-03-09T18:22:05.123456+00:00")";
-        QTest::newRow("full row") << "{" + at + R"(,"id":"a","title":"Pray","is_done":true,"priority":"High","scheduled_time":"07:05","task_date":"2025-03-09"})"
-                                  << true << "High" << "07:05";
-        QTest::newRow("priority missing reads Normal") << "{" + at + R"(,"id":"a","title":"Pray"})" << true << "Normal" << "-";
-        QTest::newRow("null time is unscheduled") << "{" + at + R"(,"id":"a","scheduled_time":null,"priority":null})" << true << "Normal" << "-";
-        QTest::newRow("without created_at") << R"({"id":"a","title":"Pray"})" << false << "" << "";
-        QTest::newRow("malformed created_at") << R"({"id":"a","created_at":"yesterday"})" << false << "" << "";
-        QTest::newRow("task_date not a text") << "{" + at + R"(,"task_date":20250309})" << false << "" << "";
-        QTest::newRow("id not a text") << "{" + at + R"(,"id":7})" << false << "" << "";
-        QTest::newRow("is_done not a boolean") << "{" + at + R"(,"is_done":"yes"})" << false << "" << "";
+        QTest::newRow("full row")
+            << "{" + at +
+                   R"(,"id":"a","title":"Pray","is_done":true,"priority":"High","scheduled_time":"07:05","task_date":"2025-03-09"})"
+            << true << "High"
+            << "07:05";
+        QTest::newRow("priority missing reads Normal")
+            << "{" + at + R"(,"id":"a","title":"Pray"})" << true << "Normal"
+            << "-";
+        QTest::newRow("null time is unscheduled")
+            << "{" + at + R"(,"id":"a","scheduled_time":null,"priority":null})" << true << "Normal"
+            << "-";
+        QTest::newRow("without created_at") << R"({"id":"a","title":"Pray"})" << false << ""
+                                            << "";
+        QTest::newRow("malformed created_at") << R"({"id":"a","created_at":"yesterday"})" << false << ""
+                                              << "";
+        QTest::newRow("task_date not a text") << "{" + at + R"(,"task_date":20250309})" << false << ""
+                                              << "";
+        QTest::newRow("id not a text") << "{" + at + R"(,"id":7})" << false << ""
+                                       << "";
+        QTest::newRow("is_done not a boolean") << "{" + at + R"(,"is_done":"yes"})" << false << ""
+                                               << "";
     }
 
     void taskRows()
@@ -113,7 +127,8 @@ private slots:
 
     void todayIsTheLocalDate()
     {
-        // 00:30 in New York on 9 March is already 05:30 UTC, but late on the 8th UTC is still the 8th locally.
+        // 00:30 in New York on 9 March is already 05:30 UTC, but late on the 8th UTC is still the 8th
+        // locally.
         Clock::set(local(2025, 3, 9, 0, 30));
         QCOMPARE(PlannerService::today(), QString("2025-03-09"));
         Clock::set(QDateTime(QDate(2025, 3, 9), QTime(3, 0), QTimeZone::utc()).toLocalTime());
@@ -127,12 +142,24 @@ private slots:
         QTest::addColumn<QString>("first");
         QTest::addColumn<QString>("last");
         QTest::addColumn<int>("days");
-        QTest::newRow("February 2024") << local(2024, 2, 14, 15) << "Month" << "2024-02-01" << "2024-02-29" << 29;
-        QTest::newRow("December rolls into January") << local(2024, 12, 31) << "Month" << "2024-12-01" << "2024-12-31" << 31;
-        QTest::newRow("week of Sunday 10 March 2024, clocks go forward") << local(2024, 3, 10, 12) << "Week" << "2024-03-04" << "2024-03-10" << 7;
-        QTest::newRow("week of the change back, 3 November 2024") << local(2024, 11, 1) << "Week" << "2024-10-28" << "2024-11-03" << 7;
-        QTest::newRow("week across a year end") << local(2025, 1, 1) << "Week" << "2024-12-30" << "2025-01-05" << 7;
-        QTest::newRow("the change day itself") << local(2024, 3, 10, 9) << "Day" << "2024-03-10" << "2024-03-10" << 1;
+        QTest::newRow("February 2024") << local(2024, 2, 14, 15) << "Month"
+                                       << "2024-02-01"
+                                       << "2024-02-29" << 29;
+        QTest::newRow("December rolls into January") << local(2024, 12, 31) << "Month"
+                                                     << "2024-12-01"
+                                                     << "2024-12-31" << 31;
+        QTest::newRow("week of Sunday 10 March 2024, clocks go forward") << local(2024, 3, 10, 12) << "Week"
+                                                                         << "2024-03-04"
+                                                                         << "2024-03-10" << 7;
+        QTest::newRow("week of the change back, 3 November 2024") << local(2024, 11, 1) << "Week"
+                                                                  << "2024-10-28"
+                                                                  << "2024-11-03" << 7;
+        QTest::newRow("week across a year end") << local(2025, 1, 1) << "Week"
+                                                << "2024-12-30"
+                                                << "2025-01-05" << 7;
+        QTest::newRow("the change day itself") << local(2024, 3, 10, 9) << "Day"
+                                               << "2024-03-10"
+                                               << "2024-03-10" << 1;
     }
 
     void ranges()
@@ -149,9 +176,11 @@ private slots:
         QCOMPARE(keys.size(), days);
         QCOMPARE(keys.first(), first);
         QCOMPARE(keys.last(), last);
-        QCOMPARE(state.start(), local(QDate::fromString(first, Qt::ISODate).year(), QDate::fromString(first, Qt::ISODate).month(),
+        QCOMPARE(state.start(), local(QDate::fromString(first, Qt::ISODate).year(),
+                                      QDate::fromString(first, Qt::ISODate).month(),
                                       QDate::fromString(first, Qt::ISODate).day()));
-        QCOMPARE(VeloriaCalendarState::key(state.end()), QDate::fromString(last, Qt::ISODate).addDays(1).toString(Qt::ISODate));
+        QCOMPARE(VeloriaCalendarState::key(state.end()),
+                 QDate::fromString(last, Qt::ISODate).addDays(1).toString(Qt::ISODate));
         // Every card sits at a local midnight, also after the change of clocks.
         for (const QVariant &card : state.dayCards())
             QCOMPARE(card.toMap().value("date").toDateTime().time(), QTime(0, 0));
@@ -163,11 +192,14 @@ private slots:
         QTest::addColumn<QString>("view");
         QTest::addColumn<int>("direction");
         QTest::addColumn<QDate>("expected");
-        QTest::newRow("Next from 31 January is 1 February") << local(2024, 1, 31) << "Month" << 1 << QDate(2024, 2, 1);
-        QTest::newRow("Previous from 31 March is 1 February") << local(2024, 3, 31) << "Month" << -1 << QDate(2024, 2, 1);
+        QTest::newRow("Next from 31 January is 1 February")
+            << local(2024, 1, 31) << "Month" << 1 << QDate(2024, 2, 1);
+        QTest::newRow("Previous from 31 March is 1 February")
+            << local(2024, 3, 31) << "Month" << -1 << QDate(2024, 2, 1);
         QTest::newRow("Next month from December") << local(2024, 12, 15) << "Month" << 1 << QDate(2025, 1, 1);
         QTest::newRow("Next week") << local(2024, 3, 7) << "Week" << 1 << QDate(2024, 3, 14);
-        QTest::newRow("Previous day over a month start") << local(2024, 3, 1) << "Day" << -1 << QDate(2024, 2, 29);
+        QTest::newRow("Previous day over a month start")
+            << local(2024, 3, 1) << "Day" << -1 << QDate(2024, 2, 29);
     }
 
     void previousAndNext()
@@ -185,9 +217,10 @@ private slots:
         state.setFocusDate(local(2024, 3, 5));
         state.setView("Week");
         DeviceCalendarChannel::setHandler([](QString, QVariantMap) -> QCoro::Task<QVariant> {
-            co_return QVariantList{deviceEvent("Birthday", local(2024, 3, 5), local(2024, 3, 6), true),
-                                   deviceEvent("Vigil", local(2024, 3, 5, 23), local(2024, 3, 6, 1), false, "Church"),
-                                   deviceEvent("Study", local(2024, 3, 7, 9, 30), local(2024, 3, 7, 10, 30), false, "Church")};
+            co_return QVariantList{
+                deviceEvent("Birthday", local(2024, 3, 5), local(2024, 3, 6), true),
+                deviceEvent("Vigil", local(2024, 3, 5, 23), local(2024, 3, 6, 1), false, "Church"),
+                deviceEvent("Study", local(2024, 3, 7, 9, 30), local(2024, 3, 7, 10, 30), false, "Church")};
         });
         state.connectCalendars();
         QTRY_VERIFY(!state.loading());
@@ -195,7 +228,8 @@ private slots:
         const auto titles = [&](int i) {
             QStringList out;
             for (const QVariant &e : cards[i].toMap().value("events").toList())
-                out.append(e.toMap().value("title").toString() + " | " + e.toMap().value("subtitle").toString());
+                out.append(e.toMap().value("title").toString() + " | " +
+                           e.toMap().value("subtitle").toString());
             return out;
         };
         // Monday 4 March is card 0.
@@ -222,8 +256,9 @@ private slots:
 
     void taskLinesAndEmptyDays()
     {
-        QCOMPARE(VeloriaCalendarState::taskSubtitle({{"scheduled_time", QVariant()}, {"priority", QVariant()}}),
-                 QString("Unscheduled · Normal priority"));
+        QCOMPARE(
+            VeloriaCalendarState::taskSubtitle({{"scheduled_time", QVariant()}, {"priority", QVariant()}}),
+            QString("Unscheduled · Normal priority"));
         QCOMPARE(VeloriaCalendarState::taskSubtitle({{"scheduled_time", "07:30"}, {"priority", "High"}}),
                  QString("07:30 · High priority"));
     }
@@ -269,10 +304,12 @@ private slots:
     {
         QFETCH(bool, withMessage);
         bool fail = false;
-        DeviceCalendarChannel::setHandler([&fail, withMessage](QString, QVariantMap) -> QCoro::Task<QVariant> {
+        DeviceCalendarChannel::setHandler([&fail, withMessage](QString,
+                                                               QVariantMap) -> QCoro::Task<QVariant> {
             if (fail)
-                throw PlatformError("denied", withMessage ? std::optional<QString>("Allow calendar access in settings.")
-                                                          : std::nullopt);
+                throw PlatformError("denied",
+                                    withMessage ? std::optional<QString>("Allow calendar access in settings.")
+                                                : std::nullopt);
             co_return QVariantList{deviceEvent("Study", local(2024, 3, 7, 9), local(2024, 3, 7, 10), false)};
         });
         VeloriaCalendarState state;
@@ -291,15 +328,22 @@ private slots:
         QTest::addColumn<QVariantMap>("row");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("preview");
-        QTest::newRow("focus first") << QVariantMap{{"plan_date", "2025-03-09"}, {"daily_focus", " Rest "}, {"reflection", "Thankful"}}
-                                     << "Sunday, 9 March 2025" << "Rest";
-        QTest::newRow("blank focus previews the reflection") << QVariantMap{{"plan_date", "2025-03-01"}, {"daily_focus", "  "}, {"reflection", "Thankful"}}
-                                                             << "Saturday, 1 March 2025" << "Thankful";
-        QTest::newRow("all notes empty") << QVariantMap{{"plan_date", "2025-03-01"}} << "Saturday, 1 March 2025"
-                                         << "Tap to view this saved planner day.";
+        QTest::newRow("focus first") << QVariantMap{{"plan_date", "2025-03-09"},
+                                                    {"daily_focus", " Rest "},
+                                                    {"reflection", "Thankful"}}
+                                     << "Sunday, 9 March 2025"
+                                     << "Rest";
+        QTest::newRow("blank focus previews the reflection")
+            << QVariantMap{{"plan_date", "2025-03-01"}, {"daily_focus", "  "}, {"reflection", "Thankful"}}
+            << "Saturday, 1 March 2025"
+            << "Thankful";
+        QTest::newRow("all notes empty")
+            << QVariantMap{{"plan_date", "2025-03-01"}} << "Saturday, 1 March 2025"
+            << "Tap to view this saved planner day.";
         QTest::newRow("plan_date not a date") << QVariantMap{{"plan_date", "someday"}} << "someday"
                                               << "Tap to view this saved planner day.";
-        QTest::newRow("no plan_date") << QVariantMap{} << "Saved Day" << "Tap to view this saved planner day.";
+        QTest::newRow("no plan_date") << QVariantMap{} << "Saved Day"
+                                      << "Tap to view this saved planner day.";
     }
 
     void bookletTexts()
@@ -317,13 +361,20 @@ private slots:
         QTest::addColumn<QString>("heading");
         QTest::addColumn<QStringList>("sections"); // "heading=text"
         QTest::newRow("empty priorities have no card")
-            << QVariantMap{{"plan_date", "2025-03-05"}, {"daily_focus", "Rest"}, {"priority_1", ""}, {"dreams", "A garden"}}
+            << QVariantMap{{"plan_date", "2025-03-05"},
+                           {"daily_focus", "Rest"},
+                           {"priority_1", ""},
+                           {"dreams", "A garden"}}
             << "Wednesday, 5 March 2025" << QStringList{"Today's Focus=Rest", "Dreams & Vision=A garden"};
         QTest::newRow("only priority 3, surrounding lines trimmed")
-            << QVariantMap{{"plan_date", "2025-03-05"}, {"priority_3", "Call Mum"}, {"gratitude_1", "Sun"}, {"gratitude_3", "Rain"}}
+            << QVariantMap{{"plan_date", "2025-03-05"},
+                           {"priority_3", "Call Mum"},
+                           {"gratitude_1", "Sun"},
+                           {"gratitude_3", "Rain"}}
             << "Wednesday, 5 March 2025" << QStringList{"Top 3 Priorities=Call Mum", "Gratitude=Sun\n\nRain"};
-        QTest::newRow("plan_date not a date") << QVariantMap{{"plan_date", "soon"}, {"devotion", " Psalm 23 "}} << "soon"
-                                              << QStringList{"Morning Devotion=Psalm 23"};
+        QTest::newRow("plan_date not a date")
+            << QVariantMap{{"plan_date", "soon"}, {"devotion", " Psalm 23 "}} << "soon"
+            << QStringList{"Morning Devotion=Psalm 23"};
         QTest::newRow("no plan_date") << QVariantMap{{"reflection", "Quiet"}} << "Saved Planner Day"
                                       << QStringList{"Reflection & Prayer Notes=Quiet"};
     }
@@ -338,7 +389,8 @@ private slots:
         QCOMPARE(detail.heading(), heading);
         QStringList shown;
         for (const QVariant &section : detail.sections())
-            shown.append(section.toMap().value("heading").toString() + "=" + section.toMap().value("text").toString());
+            shown.append(section.toMap().value("heading").toString() + "=" +
+                         section.toMap().value("text").toString());
         QCOMPARE(shown, sections);
     }
 
@@ -346,8 +398,10 @@ private slots:
     {
         QCOMPARE(PlannerScreenState::timeText(7, 5), QString("07:05"));
         QCOMPARE(PlannerScreenState::timeText(19, 5), QString("19:05"));
-        QCOMPARE(PlannerScreenState::taskSubtitle(TaskModel("a", "Pray", false)), QString("Normal priority · Tap to schedule"));
-        QCOMPARE(PlannerScreenState::taskSubtitle(TaskModel("a", "Pray", false, "High", "07:30")), QString("High priority · 07:30"));
+        QCOMPARE(PlannerScreenState::taskSubtitle(TaskModel("a", "Pray", false)),
+                 QString("Normal priority · Tap to schedule"));
+        QCOMPARE(PlannerScreenState::taskSubtitle(TaskModel("a", "Pray", false, "High", "07:30")),
+                 QString("High priority · 07:30"));
     }
 
     void planTomorrowRollsOverTheYear()
@@ -365,8 +419,10 @@ private slots:
         QCOMPARE(navigator->properties(navigator->depth() - 1).value("date").toDateTime(), local(2025, 2, 3));
         state.dayPicked(QDate(2019, 12, 31)); // outside the picker's range
         QCOMPARE(navigator->depth(), 3);
+        QSignalSpy home(&AppShell::homeRequested(), &Notifier::changed);
         state.goHome();
         QCOMPARE(navigator->depth(), 1);
+        QCOMPARE(home.size(), 1);
     }
 
     void dateOnlyPageTitles()

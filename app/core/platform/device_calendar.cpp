@@ -39,7 +39,8 @@ QString tzidOf(icalproperty *property)
     return parameter ? QString::fromUtf8(icalparameter_get_tzid(parameter)) : QString();
 }
 
-// Dates are local midnights; UTC times are UTC; a known TZID is that zone; anything else floats in local time.
+// Dates are local midnights; UTC times are UTC; a known TZID is that zone; anything else floats in local
+// time.
 QDateTime toDateTime(const icaltimetype &time, const QString &tzid)
 {
     const QDate date(time.year, time.month, time.day);
@@ -132,8 +133,8 @@ QSet<qint64> exceptions(icalcomponent *event, const QHash<QString, QSet<qint64>>
     return out;
 }
 
-void expand(icalcomponent *event, const QString &category, const QDateTime &rangeStart, const QDateTime &rangeEnd,
-            const QHash<QString, QSet<qint64>> &overridden, QVariantList &out)
+void expand(icalcomponent *event, const QString &category, const QDateTime &rangeStart,
+            const QDateTime &rangeEnd, const QHash<QString, QSet<qint64>> &overridden, QVariantList &out)
 {
     const auto first = firstSpan(event);
     if (!first)
@@ -170,7 +171,8 @@ void expand(icalcomponent *event, const QString &category, const QDateTime &rang
                 continue;
             if (span.start >= rangeEnd)
                 break;
-            span.end = span.allDay ? QDateTime(span.start.date().addDays(days), QTime(0, 0)) : span.start.addSecs(seconds);
+            span.end = span.allDay ? QDateTime(span.start.date().addDays(days), QTime(0, 0))
+                                   : span.start.addSecs(seconds);
             if (!skipped.contains(span.start.toMSecsSinceEpoch()) && overlaps(span, rangeStart, rangeEnd))
                 out.append(eventMap(event, category, span));
         }
@@ -195,10 +197,11 @@ QString calendarName(icalcomponent *calendar, const DeviceCalendar::Source &sour
 
 [[noreturn]] void unreadable(const DeviceCalendar::Source &source)
 {
-    throw PlatformError(QStringLiteral("unreadable_calendar"),
-                        QStringLiteral("Could not read the calendar file “%1”. Export the calendar again as an "
-                                       "iCalendar (.ics) file and replace it, or remove it.")
-                            .arg(QDir::toNativeSeparators(source.path)));
+    throw PlatformError(
+        QStringLiteral("unreadable_calendar"),
+        QStringLiteral("Could not read the calendar file “%1”. Export the calendar again as an "
+                       "iCalendar (.ics) file and replace it, or remove it.")
+            .arg(QDir::toNativeSeparators(source.path)));
 }
 
 void readSource(const DeviceCalendar::Source &source, const QDateTime &rangeStart, const QDateTime &rangeEnd,
@@ -233,7 +236,8 @@ void readSource(const DeviceCalendar::Source &source, const QDateTime &rangeStar
         icalproperty *recurrenceId = icalcomponent_get_first_property(event, ICAL_RECURRENCEID_PROPERTY);
         if (recurrenceId)
             overridden[uidOf(event)].insert(
-                toDateTime(icalproperty_get_recurrenceid(recurrenceId), tzidOf(recurrenceId)).toMSecsSinceEpoch());
+                toDateTime(icalproperty_get_recurrenceid(recurrenceId), tzidOf(recurrenceId))
+                    .toMSecsSinceEpoch());
     }
 
     const QString category = calendarName(root.get(), source);
@@ -266,8 +270,10 @@ QCoro::Task<QVariant> DeviceCalendarChannel::invokeMethod(QString method, QVaria
         co_return co_await handler(std::move(method), std::move(arguments));
     if (method != QLatin1String(retrieveEventsMethod))
         throw PlatformError(QStringLiteral("unimplemented"));
-    const auto start = QDateTime::fromMSecsSinceEpoch(qint64(arguments.value(QStringLiteral("start")).toDouble()));
-    const auto end = QDateTime::fromMSecsSinceEpoch(qint64(arguments.value(QStringLiteral("end")).toDouble()));
+    const auto start =
+        QDateTime::fromMSecsSinceEpoch(qint64(arguments.value(QStringLiteral("start")).toDouble()));
+    const auto end =
+        QDateTime::fromMSecsSinceEpoch(qint64(arguments.value(QStringLiteral("end")).toDouble()));
     co_return QVariant(DeviceCalendar::readEvents(DeviceCalendar::sources(), start, end));
 }
 
@@ -285,7 +291,8 @@ QList<DeviceCalendar::Source> DeviceCalendar::sources()
 {
     QList<Source> found;
     const QDir own(calendarFolder());
-    for (const QFileInfo &file : own.entryInfoList({QStringLiteral("*.ics")}, QDir::Files | QDir::Readable | QDir::Hidden, QDir::Name))
+    for (const QFileInfo &file : own.entryInfoList({QStringLiteral("*.ics")},
+                                                   QDir::Files | QDir::Readable | QDir::Hidden, QDir::Name))
         found.append({file.absoluteFilePath(), {}});
 
     // GNOME's calendar keeps each local calendar as <uid>/calendar.ics; its name is in the source file.
@@ -299,7 +306,8 @@ QList<DeviceCalendar::Source> DeviceCalendar::sources()
                               QSettings::IniFormat);
         QString name = description.value(QStringLiteral("Data Source/DisplayName")).toString();
         if (name.isEmpty())
-            name = folder.fileName() == QLatin1String("system") ? QStringLiteral("Personal") : folder.fileName();
+            name =
+                folder.fileName() == QLatin1String("system") ? QStringLiteral("Personal") : folder.fileName();
         found.append({file, name});
     }
 
@@ -310,13 +318,15 @@ QList<DeviceCalendar::Source> DeviceCalendar::sources()
     return found;
 }
 
-QVariantList DeviceCalendar::readEvents(const QList<Source> &sources, const QDateTime &start, const QDateTime &end)
+QVariantList DeviceCalendar::readEvents(const QList<Source> &sources, const QDateTime &start,
+                                        const QDateTime &end)
 {
     if (sources.isEmpty())
-        throw PlatformError(QStringLiteral("no_calendars"),
-                            QStringLiteral("No calendars found. Save your calendars as .ics files in %1, or create "
-                                           "a local calendar in your desktop’s calendar application.")
-                                .arg(QDir::toNativeSeparators(calendarFolder())));
+        throw PlatformError(
+            QStringLiteral("no_calendars"),
+            QStringLiteral("No calendars found. Save your calendars as .ics files in %1, or create "
+                           "a local calendar in your desktop’s calendar application.")
+                .arg(QDir::toNativeSeparators(calendarFolder())));
     QVariantList events;
     for (const Source &source : sources)
         readSource(source, start, end, events);

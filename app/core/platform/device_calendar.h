@@ -60,7 +60,8 @@ public:
     static QList<Source> sources();
     // Events overlapping [start, end) of the given calendars, recurring ones expanded within the range.
     // Throws PlatformError when there is no calendar or one cannot be read.
-    static QVariantList readEvents(const QList<Source> &sources, const QDateTime &start, const QDateTime &end);
+    static QVariantList readEvents(const QList<Source> &sources, const QDateTime &start,
+                                   const QDateTime &end);
     // The calendar folder of Veloria itself.
     static QString calendarFolder();
 };

@@ -15,7 +15,6 @@ Page {
     PlannerBookletState {
         id: bookletState
         Component.onCompleted: refresh()
-        onMessage: (text, durationMs) => message.show(text, durationMs)
     }
 
     Shortcut { sequences: [StandardKey.Refresh, "Ctrl+R"]; onActivated: bookletState.refresh() }
@@ -166,5 +165,5 @@ Page {
         }
     }
 
-    PlannerMessage { id: message }
+    VeloriaSnackbar { source: bookletState }
 }

@@ -1,7 +1,7 @@
 import QtQuick
 import Veloria
 
-// A small symbol drawn from the system font, or an open book drawn by hand.
+// A small symbol drawn from the system font; the book comes from the app's icon set.
 Item {
     id: glyph
     property string name: ""
@@ -27,30 +27,13 @@ Item {
         color: glyph.color
     }
 
-    Canvas {
+    VeloriaIcon {
         visible: glyph.name === "book"
-        anchors.fill: parent
-        onPaint: {
-            const c = getContext("2d")
-            c.reset()
-            const w = width, h = height
-            c.strokeStyle = glyph.color
-            c.lineWidth = Math.max(1.5, w / 12)
-            c.lineJoin = "round"
-            c.beginPath()
-            c.moveTo(w / 2, h * 0.28)
-            c.quadraticCurveTo(w * 0.3, h * 0.16, w * 0.08, h * 0.22)
-            c.lineTo(w * 0.08, h * 0.80)
-            c.quadraticCurveTo(w * 0.3, h * 0.74, w / 2, h * 0.86)
-            c.quadraticCurveTo(w * 0.7, h * 0.74, w * 0.92, h * 0.80)
-            c.lineTo(w * 0.92, h * 0.22)
-            c.quadraticCurveTo(w * 0.7, h * 0.16, w / 2, h * 0.28)
-            c.lineTo(w / 2, h * 0.86)
-            c.stroke()
-        }
-        Connections {
-            target: glyph
-            function onColorChanged() { parent.requestPaint() }
-        }
+        anchors.centerIn: parent
+        width: glyph.size
+        height: glyph.size
+        size: glyph.size
+        name: "menu_book"
+        color: glyph.color
     }
 }

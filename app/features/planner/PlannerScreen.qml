@@ -17,7 +17,6 @@ Page {
     PlannerScreenState {
         id: plannerState
         Component.onCompleted: start(page.date)
-        onMessage: (text, durationMs) => message.show(text, durationMs)
         onUnfocusRequested: page.forceActiveFocus()
         onTimePickerRequested: (hour, minute) => timePicker.openAt(hour, minute)
         onDatePickerRequested: (first, last, initial) => datePicker.openAt(first, last, initial)
@@ -116,6 +115,7 @@ Page {
                         }
                     }
                 }
+                Item { Layout.fillWidth: true }
                 PlannerIconButton {
                     objectName: "plannerBookletButton"
                     Layout.alignment: Qt.AlignTop
@@ -317,5 +317,5 @@ Page {
         onPicked: day => plannerState.dayPicked(day)
     }
 
-    PlannerMessage { id: message }
+    VeloriaSnackbar { source: plannerState }
 }

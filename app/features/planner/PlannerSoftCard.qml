@@ -11,18 +11,13 @@ Item {
 
     implicitHeight: inner.childrenRect.height + 2 * padding
 
-    Repeater {
-        // A soft shadow: black at 4% spread over a few offset layers.
-        model: VeloriaThemeHelpers.isDark ? 0 : 4
-        Rectangle {
-            anchors.fill: parent
-            anchors.topMargin: 12 - index * 3
-            anchors.bottomMargin: -12 - index * 3
-            anchors.leftMargin: -index * 3
-            anchors.rightMargin: -index * 3
-            radius: 28 + index * 3
-            color: Qt.rgba(0, 0, 0, 0.01)
-        }
+    SoftShadow {
+        visible: !VeloriaThemeHelpers.isDark
+        anchors.fill: parent
+        radius: 28
+        color: Qt.rgba(0, 0, 0, 0.04)
+        offsetY: 12
+        blur: 24
     }
 
     Rectangle {

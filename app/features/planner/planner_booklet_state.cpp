@@ -27,9 +27,7 @@ QString joinedLines(const QVariantMap &day, const char *prefix)
 
 } // namespace
 
-PlannerBookletState::PlannerBookletState(QObject *parent) : QObject(parent)
-{
-}
+PlannerBookletState::PlannerBookletState(QObject *parent) : QObject(parent) {}
 
 QString PlannerBookletState::formatDate(const QVariant &value)
 {
@@ -83,7 +81,8 @@ QCoro::Task<void> PlannerBookletState::loadDays()
 void PlannerBookletState::openDay(int index)
 {
     if (index >= 0 && index < rows.size())
-        Navigator::instance()->open(QStringLiteral("PlannerDayDetailScreen"), {{QStringLiteral("day"), rows[index]}});
+        Navigator::instance()->open(QStringLiteral("PlannerDayDetailScreen"),
+                                    {{QStringLiteral("day"), rows[index]}});
 }
 
 void PlannerDayDetailState::setDay(const QVariantMap &day)
@@ -101,7 +100,9 @@ QString PlannerDayDetailState::heading() const
 
 QVariantList PlannerDayDetailState::sections() const
 {
-    const auto text = [this](const char *column) { return day_.value(QLatin1String(column)).toString().trimmed(); };
+    const auto text = [this](const char *column) {
+        return day_.value(QLatin1String(column)).toString().trimmed();
+    };
     const QList<std::pair<QString, QString>> all = {
         {QStringLiteral("Today's Focus"), text("daily_focus")},
         {QStringLiteral("Top 3 Priorities"), joinedLines(day_, "priority_")},

@@ -3,15 +3,10 @@
 #include "core/clock.h"
 #include "core/date_format.h"
 #include "core/errors.h"
+#include "core/navigation/app_shell.h"
 #include "core/navigation/navigator.h"
 #include "core/still_shown.h"
 #include "services/planner_service.h"
-
-// The shell is optional here so the planner builds in a tree that has no shell yet.
-#if __has_include("core/navigation/app_shell.h")
-#include "core/navigation/app_shell.h"
-#define VELORIA_HAS_APP_SHELL 1
-#endif
 
 namespace veloria {
 
@@ -50,7 +45,8 @@ QString PlannerScreenState::timeText(int hour, int minute)
 
 QString PlannerScreenState::taskSubtitle(const TaskModel &task)
 {
-    return task.priority() + QStringLiteral(" priority · ") + task.scheduledTime().value_or(QStringLiteral("Tap to schedule"));
+    return task.priority() + QStringLiteral(" priority · ") +
+           task.scheduledTime().value_or(QStringLiteral("Tap to schedule"));
 }
 
 QString PlannerScreenState::topBarTitle() const
@@ -204,12 +200,14 @@ QCoro::Task<void> PlannerScreenState::saveCurrentDayNote()
     emit unfocusRequested();
     saving_ = true;
     emit savingChanged();
-    const auto note = [this](const char *column) { return notes_.value(QLatin1String(column)).toString().trimmed(); };
+    const auto note = [this](const char *column) {
+        return notes_.value(QLatin1String(column)).toString().trimmed();
+    };
     try {
-        co_await PlannerService::saveTodayPlannerDay(selected, note("daily_focus"), note("devotion"), note("dreams"),
-                                                     note("gratitude_1"), note("gratitude_2"), note("gratitude_3"),
-                                                     note("priority_1"), note("priority_2"), note("priority_3"),
-                                                     note("reflection"));
+        co_await PlannerService::saveTodayPlannerDay(
+            selected, note("daily_focus"), note("devotion"), note("dreams"), note("gratitude_1"),
+            note("gratitude_2"), note("gratitude_3"), note("priority_1"), note("priority_2"),
+            note("priority_3"), note("reflection"));
         if (shown)
             emit message(QStringLiteral("Daily plan saved."), messageMs);
     } catch (const std::exception &error) {
@@ -325,9 +323,7 @@ void PlannerScreenState::goHome()
     Navigator *navigator = Navigator::instance();
     while (navigator->depth() > 1)
         navigator->pop();
-#ifdef VELORIA_HAS_APP_SHELL
     AppShell::homeRequested().increment();
-#endif
 }
 
 } // namespace veloria

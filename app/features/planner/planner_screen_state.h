@@ -28,7 +28,8 @@ class PlannerScreenState : public QObject
     // The schedule dialog: open while a task is being scheduled, with a copy of its priority and time.
     Q_PROPERTY(bool scheduleOpen READ scheduleOpen NOTIFY scheduleChanged)
     Q_PROPERTY(QString scheduleTitle READ scheduleTitle NOTIFY scheduleChanged)
-    Q_PROPERTY(QString schedulePriority READ schedulePriority WRITE setSchedulePriority NOTIFY scheduleChanged)
+    Q_PROPERTY(
+        QString schedulePriority READ schedulePriority WRITE setSchedulePriority NOTIFY scheduleChanged)
     Q_PROPERTY(QString scheduleTime READ scheduleTime NOTIFY scheduleChanged)
     Q_PROPERTY(QString scheduleTimeLabel READ scheduleTimeLabel NOTIFY scheduleChanged)
     Q_PROPERTY(QStringList priorities READ priorities CONSTANT)

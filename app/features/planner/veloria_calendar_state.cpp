@@ -24,9 +24,7 @@ QDateTime midnight(QDate date)
 
 } // namespace
 
-VeloriaCalendarState::VeloriaCalendarState(QObject *parent) : QObject(parent), focus(Clock::now())
-{
-}
+VeloriaCalendarState::VeloriaCalendarState(QObject *parent) : QObject(parent), focus(Clock::now()) {}
 
 VeloriaCalendarState::Range VeloriaCalendarState::rangeFor(const QDateTime &focusDate, const QString &view)
 {
@@ -66,11 +64,11 @@ bool VeloriaCalendarState::eventOnDay(const QVariantMap &event, QDate day)
 
 QString VeloriaCalendarState::eventSubtitle(const QVariantMap &event)
 {
-    const QString when =
-        event.value(QStringLiteral("allDay")).toBool()
-            ? QStringLiteral("All day")
-            : formatDate(QDateTime::fromMSecsSinceEpoch(qint64(event.value(QStringLiteral("start")).toDouble())),
-                         QStringLiteral("Hm"));
+    const QString when = event.value(QStringLiteral("allDay")).toBool()
+                             ? QStringLiteral("All day")
+                             : formatDate(QDateTime::fromMSecsSinceEpoch(
+                                              qint64(event.value(QStringLiteral("start")).toDouble())),
+                                          QStringLiteral("Hm"));
     return when + QStringLiteral(" · ") + event.value(QStringLiteral("category")).toString();
 }
 
@@ -89,7 +87,8 @@ QString VeloriaCalendarState::key(const QDateTime &date)
 
 void VeloriaCalendarState::setView(const QString &view)
 {
-    if (view == view_ || (view != QLatin1String("Day") && view != QLatin1String("Week") && view != QLatin1String("Month")))
+    if (view == view_ ||
+        (view != QLatin1String("Day") && view != QLatin1String("Week") && view != QLatin1String("Month")))
         return;
     view_ = view;
     emit changed();
@@ -138,9 +137,10 @@ QVariantList VeloriaCalendarState::dayCards() const
             const QVariantMap task = item.toMap();
             if (task.value(QStringLiteral("task_date")).toString() != dayKey)
                 continue;
-            dayTasks.append(QVariantMap{{QStringLiteral("title"), task.value(QStringLiteral("title"))},
-                                        {QStringLiteral("done"), task.value(QStringLiteral("is_done")).toBool()},
-                                        {QStringLiteral("subtitle"), taskSubtitle(task)}});
+            dayTasks.append(
+                QVariantMap{{QStringLiteral("title"), task.value(QStringLiteral("title"))},
+                            {QStringLiteral("done"), task.value(QStringLiteral("is_done")).toBool()},
+                            {QStringLiteral("subtitle"), taskSubtitle(task)}});
         }
         cards.append(QVariantMap{{QStringLiteral("date"), midnight(day)},
                                  {QStringLiteral("key"), dayKey},
@@ -256,7 +256,8 @@ QCoro::Task<void> VeloriaCalendarState::openDayAndReload(int index)
     const QVariantList cards = dayCards();
     if (index < 0 || index >= cards.size())
         co_return;
-    const QVariantMap properties{{QStringLiteral("date"), cards[index].toMap().value(QStringLiteral("date"))}};
+    const QVariantMap properties{
+        {QStringLiteral("date"), cards[index].toMap().value(QStringLiteral("date"))}};
     co_await Navigator::instance()->push(QStringLiteral("PlannerScreen"), properties);
     if (shown)
         co_await load();

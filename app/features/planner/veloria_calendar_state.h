@@ -37,7 +37,8 @@ public:
     // The range a view shows around a focus date, built from calendar numbers so daylight saving never
     // adds or loses a day.
     static Range rangeFor(const QDateTime &focus, const QString &view);
-    // Previous (-1) or Next (+1): a month to the first of the neighbour month, a week by 7 days, a day by one.
+    // Previous (-1) or Next (+1): a month to the first of the neighbour month, a week by 7 days, a day by
+    // one.
     static QDateTime moved(const QDateTime &focus, const QString &view, int direction);
     // Whether a device event belongs on the day: it starts before the next midnight and ends after this one.
     static bool eventOnDay(const QVariantMap &event, QDate day);
