@@ -28,8 +28,8 @@ constexpr int members = 20, posts = 1000, likesPerPost = 20, comments = 5000, de
 bool psql(const QString &dataDir, const QString &sql)
 {
     QProcess p;
-    p.start(QStringLiteral("psql"), {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", dataDir + "/run", "-U", "postgres",
-                                     "-d", "veloria", "-c", sql});
+    p.start(QStringLiteral("psql"), {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", dataDir + "/run", "-U",
+                                     "postgres", "-d", "veloria", "-c", sql});
     p.waitForFinished(300000);
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         std::fprintf(stderr, "community_bench: psql: %s\n", p.readAllStandardError().constData());
@@ -72,17 +72,18 @@ int main(int argc, char **argv)
     const QString tag = QUuid::createUuid().toString(QUuid::Id128).left(10);
     QStringList ids;
     for (int i = 0; i < members; ++i) {
-        const auto signedUp = await(client.auth().signUp(QStringLiteral("bench-%1-%2@example.test").arg(tag).arg(i),
-                                                         QStringLiteral("bench pass"), {}));
+        const auto signedUp = await(client.auth().signUp(
+            QStringLiteral("bench-%1-%2@example.test").arg(tag).arg(i), QStringLiteral("bench pass"), {}));
         ids << signedUp.user->id;
     }
     const QString idArray = "array['" + ids.join("','") + "']::uuid[]";
     QElapsedTimer seedTimer;
     seedTimer.start();
     const bool seeded =
-        psql(stack.dataDir(), QStringLiteral("insert into profiles (id, username) select id, 'Member ' || n "
-                                             "from unnest(%1) with ordinality u(id, n) on conflict (id) do nothing")
-                                  .arg(idArray)) &&
+        psql(stack.dataDir(),
+             QStringLiteral("insert into profiles (id, username) select id, 'Member ' || n "
+                            "from unnest(%1) with ordinality u(id, n) on conflict (id) do nothing")
+                 .arg(idArray)) &&
         psql(stack.dataDir(),
              QStringLiteral("insert into posts (user_id, content, type, created_at) select (%1)[1 + n % %2], "
                             "'Bench post ' || n || ' %3', 'general', now() - n * interval '1 minute' "
@@ -91,14 +92,16 @@ int main(int argc, char **argv)
                  .arg(members)
                  .arg(tag)
                  .arg(posts)) &&
-        psql(stack.dataDir(), QStringLiteral("insert into likes (post_id, user_id) select p.id, u.id from posts p "
-                                             "cross join unnest(%1) u(id) where p.content like '% %2'")
-                                  .arg(idArray, tag)) &&
         psql(stack.dataDir(),
-             QStringLiteral("insert into comments (post_id, user_id, content, is_deleted) "
-                            "select p.id, (%1)[1 + c % %2], 'Bench comment', c > %3 from "
-                            "(select id, row_number() over (order by id) r from posts where content like '% %4') p "
-                            "join generate_series(1, %5) c on p.r = 1 + c % %6")
+             QStringLiteral("insert into likes (post_id, user_id) select p.id, u.id from posts p "
+                            "cross join unnest(%1) u(id) where p.content like '% %2'")
+                 .arg(idArray, tag)) &&
+        psql(stack.dataDir(),
+             QStringLiteral(
+                 "insert into comments (post_id, user_id, content, is_deleted) "
+                 "select p.id, (%1)[1 + c % %2], 'Bench comment', c > %3 from "
+                 "(select id, row_number() over (order by id) r from posts where content like '% %4') p "
+                 "join generate_series(1, %5) c on p.r = 1 + c % %6")
                  .arg(idArray)
                  .arg(members)
                  .arg(comments)
@@ -137,7 +140,8 @@ int main(int argc, char **argv)
                 qint64(feed.size()), rounds, qPrintable(stack.serverUrl().toString()),
                 stack.isOwn() ? " (throwaway stack)" : "");
     std::printf("fetchPosts  median %.1f ms  p90 %.1f ms  min %.1f ms  max %.1f ms  (target < 300 ms)\n",
-                percentile(samples, 0.5), percentile(samples, 0.9), percentile(samples, 0), percentile(samples, 1));
+                percentile(samples, 0.5), percentile(samples, 0.9), percentile(samples, 0),
+                percentile(samples, 1));
     await(client.auth().signOut());
     await(SecretStore(config.secretService).remove(QStringLiteral("session")));
     return 0;

@@ -4,10 +4,12 @@
 #include "core/backend/auth_client.h"
 #include "core/backend/realtime_client.h"
 #include "core/errors.h"
+#include "core/navigation/navigator.h"
 #include "core/store/preference_store.h"
 #include "features/community/activity_screen_state.h"
 #include "features/community/comments_screen_state.h"
 #include "features/community/community_screen_state.h"
+#include "features/community/create_post_screen_state.h"
 #include "services/activity_notification_service.h"
 #include "services/community_service.h"
 #include "services/profile_service.h"
@@ -233,6 +235,40 @@ private slots:
         // The other writes do nothing, quietly.
         await(CommunityService::toggleLike(missing));
         await(CommunityService::deletePost(missing));
+    }
+
+    void editorPublishesOnceTrimmedAndReportsASignedOutFailure()
+    {
+        const Member ada = newMember("Ada");
+        signInAs(ada);
+        const QString text = uniqueName("Line one ");
+        Navigator::instance()->replaceAll("CommunityGuide"); // a page to return to
+        auto closed = Navigator::instance()->push("CreatePostScreen");
+        CreatePostScreenState editor;
+        editor.setContent("\n  " + text + "\nLine two  \n\n");
+        editor.setVisibility("private");
+        // A second press while the first is being stored does nothing.
+        auto first = editor.publish();
+        QVERIFY(editor.publishing());
+        await(editor.publish());
+        await(std::move(first));
+        QCOMPARE(await(std::move(closed)).toBool(), true);
+        QCOMPARE(psql("select count(*) || visibility from posts where content = '" + text +
+                      "\nLine two' group by visibility"),
+                 QByteArray("1private"));
+
+        // Signed out the editor must not close as if it had stored the post.
+        await(backend().auth().signOut());
+        const int depth = Navigator::instance()->depth();
+        CreatePostScreenState orphan;
+        QSignalSpy messages(&orphan, &CreatePostScreenState::message);
+        orphan.setContent("Hello");
+        await(orphan.publish());
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().first().toString(), QString("Error: Bad state: User not logged in"));
+        QCOMPARE(Navigator::instance()->depth(), depth);
+        QVERIFY(!orphan.publishing());
+        QCOMPARE(orphan.content(), QString("Hello"));
     }
 
     void aLikeReachesAnOpenFeed()

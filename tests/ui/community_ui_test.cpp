@@ -55,8 +55,9 @@ class CommunityUiTest : public QObject
     static test::TestUser member(const QString &name)
     {
         const auto user = test::signUpUser(test::randomEmail());
-        const auto made = test::request("POST", "/rest/v1/profiles", test::jsonHeaders(user.accessToken),
-                                        QJsonDocument(QJsonObject{{"id", user.id}, {"username", name}}).toJson());
+        const auto made =
+            test::request("POST", "/rest/v1/profiles", test::jsonHeaders(user.accessToken),
+                          QJsonDocument(QJsonObject{{"id", user.id}, {"username", name}}).toJson());
         if (made.status != 201)
             qFatal("profile: %s", made.body.constData());
         return user;
@@ -100,14 +101,18 @@ private slots:
                 .toString();
         };
         benPost = benSays("POST", "posts",
-                          {{"user_id", ben.id}, {"content", "Grateful for a quiet morning and a full heart."},
+                          {{"user_id", ben.id},
+                           {"content", "Grateful for a quiet morning and a full heart."},
                            {"type", "praise"}});
-        await(CommunityService::createPost("Please pray for my sister's surgery on Thursday.", "prayer", "public"));
+        await(CommunityService::createPost("Please pray for my sister's surgery on Thursday.", "prayer",
+                                           "public"));
         adaPost = await(ProfileService::getUserPosts(ada.id)).first().id;
-        await(CommunityService::createPost("Notes to self: rest is also obedience.", "reflection", "private"));
+        await(
+            CommunityService::createPost("Notes to self: rest is also obedience.", "reflection", "private"));
         privatePost = await(ProfileService::getUserPosts(ada.id)).first().id;
         benSays("POST", "likes", {{"post_id", adaPost}, {"user_id", ben.id}});
-        benSays("POST", "comments", {{"post_id", adaPost}, {"user_id", ben.id}, {"content", "Praying with you, Hannah."}});
+        benSays("POST", "comments",
+                {{"post_id", adaPost}, {"user_id", ben.id}, {"content", "Praying with you, Hannah."}});
         await(CommunityService::toggleLike(benPost));
         await(CommunityService::createComment(adaPost, "Thank you so much."));
         const QString mine = await(CommunityService::fetchComments(adaPost)).last().id;
@@ -182,7 +187,8 @@ private slots:
         QQuickWindow *window = app->window();
         QTRY_VERIFY_WITH_TIMEOUT(!ui::isShown(ui::findItem(window, "activityLoading")), 10000);
         QCOMPARE(text(window, "pageTitle"), QString("Activity"));
-        QVERIFY(ui::isShown(ui::findItem(window, "activityList")) || ui::isShown(ui::findItem(window, "emptyActivity")));
+        QVERIFY(ui::isShown(ui::findItem(window, "activityList")) ||
+                ui::isShown(ui::findItem(window, "emptyActivity")));
         QTest::qWait(300);
         ui::screenshot(window, "community-activity-" + themeName());
     }
@@ -219,7 +225,8 @@ private slots:
         QCOMPARE(text(window, "editorHeading"), QString("Edit your post"));
         QCOMPARE(text(window, "publishLabel"), QString("Save Changes"));
         QCOMPARE(text(window, "postText"), QString("Notes to self: rest is also obedience."));
-        QCOMPARE(ui::findItem(window, "categoryBox")->property("currentText").toString(), QString("Reflection"));
+        QCOMPARE(ui::findItem(window, "categoryBox")->property("currentText").toString(),
+                 QString("Reflection"));
         auto *state = window->findChild<CreatePostScreenState *>();
         QCOMPARE(state->visibility(), QString("private"));
         QTest::qWait(300);

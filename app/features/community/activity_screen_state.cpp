@@ -1,13 +1,20 @@
 #include "activity_screen_state.h"
 
 #include "core/clock.h"
+#include "core/navigation/app_shell.h"
 #include "core/navigation/navigator.h"
 #include "core/still_shown.h"
 #include "services/activity_notification_service.h"
 
+#include <QQmlApplicationEngine>
+
 using namespace Qt::StringLiterals;
 
 namespace veloria {
+
+namespace {
+constexpr int communityTab = 3;
+}
 
 ActivityScreenState::ActivityScreenState(QObject *parent) : QObject(parent) {}
 
@@ -51,8 +58,15 @@ void ActivityScreenState::open(int index)
 {
     if (index < 0 || index >= list.size() || !list[index].isNewPost())
         return;
+    // The shell is the page under this one, not an ancestor, so it is looked up in the window.
+    AppShellState *shell = nullptr;
+    if (auto *engine = qobject_cast<QQmlApplicationEngine *>(qmlEngine(this)))
+        for (QObject *root : engine->rootObjects())
+            if ((shell = root->findChild<AppShellState *>()))
+                break;
     Navigator::instance()->pop();
-    // The Community section is where the feed's bell led here from, so closing the page shows it.
+    if (shell)
+        shell->changeTab(communityTab);
 }
 
 void CommunityGuideState::setFirstVisit(bool value)
