@@ -271,6 +271,27 @@ private slots:
         QCOMPARE(orphan.content(), QString("Hello"));
     }
 
+    void guideOnFirstVisitPerUser()
+    {
+        Navigator &navigator = *Navigator::instance();
+        navigator.replaceAll("CommunityGuide"); // a page to return to
+        CommunityScreenState feed;
+        for (const QString &name : {"Ada", "Ben"}) {
+            const Member member = newMember(name);
+            signInAs(member);
+            const QString key = CommunityScreenState::introKey(member.id());
+            auto visit = feed.showFirstVisit();
+            QCOMPARE(navigator.depth(), 2);
+            QCOMPARE(navigator.properties(1).value("firstVisit").toBool(), true);
+            QVERIFY(!PreferenceStore::instance().contains(key)); // stored only once the guide has closed
+            navigator.pop(true);
+            await(std::move(visit));
+            QCOMPARE(PreferenceStore::instance().getBool(key), std::optional<bool>(true));
+            await(feed.showFirstVisit());
+            QCOMPARE(navigator.depth(), 1); // not again for this user
+        }
+    }
+
     void aLikeReachesAnOpenFeed()
     {
         const Member ada = newMember("Ada"), ben = newMember("Ben");
