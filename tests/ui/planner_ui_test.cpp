@@ -171,6 +171,17 @@ private slots:
         ui::screenshot(window, "planner-notes-" + suffix(dark));
     }
 
+    void plannerTabInTheShell()
+    {
+        setTheme(false);
+        auto app = open("AppShell", {{"initialIndex", 4}});
+        QQuickWindow *window = app->window();
+        QTRY_VERIFY(shownTexts(window).contains("Plan with purpose."));
+        QTRY_VERIFY(shownTexts(window).contains("Prepare the small-group questions"));
+        QVERIFY(!ui::isShown(ui::findItem(window, "plannerTopBarTitle")));
+        ui::screenshot(window, "planner-tab-light");
+    }
+
     void scheduleDialog_data() { themes_data(); }
     void scheduleDialog()
     {
