@@ -156,14 +156,37 @@ void expand(icalcomponent *event, const QString &category, const QDateTime &rang
     const qint64 days = first->start.date().daysTo(first->end.date());
     const qint64 seconds = first->start.secsTo(first->end);
     const icaltimetype dtstart = icalcomponent_get_dtstart(event);
+    // Occurrences whose calendar date is days away from the range need no zone conversion: a zone moves a
+    // time by less than a day.
+    const QDate firstUseful = rangeStart.date().addDays(-std::max(days, seconds / 86400) - 2);
+    const QDate lastUseful = rangeEnd.date().addDays(2);
     for (const icalrecurrencetype &rule : rules) {
         icalrecur_iterator *iterator = icalrecur_iterator_new(rule, dtstart);
         if (!iterator)
             continue;
+        // Each step of the iterator is costly: jump close to the range, which a rule with a count cannot.
+        if (rule.count == 0 && QDate(dtstart.year, dtstart.month, dtstart.day) < firstUseful) {
+            if (!icaltime_is_null_time(rule.until) &&
+                QDate(rule.until.year, rule.until.month, rule.until.day) < firstUseful) {
+                icalrecur_iterator_free(iterator);
+                continue;
+            }
+            icaltimetype from = dtstart;
+            from.year = firstUseful.year();
+            from.month = firstUseful.month();
+            from.day = firstUseful.day();
+            from.hour = from.minute = from.second = 0;
+            icalrecur_iterator_set_start(iterator, from);
+        }
         for (int i = 0; i < maxOccurrences; ++i) {
             const icaltimetype next = icalrecur_iterator_next(iterator);
             if (icaltime_is_null_time(next))
                 break;
+            const QDate date(next.year, next.month, next.day);
+            if (date > lastUseful)
+                break;
+            if (date < firstUseful)
+                continue;
             Span span;
             span.allDay = first->allDay;
             span.start = toDateTime(next, tzid);

@@ -56,10 +56,14 @@ QDateTime VeloriaCalendarState::moved(const QDateTime &focusDate, const QString 
 
 bool VeloriaCalendarState::eventOnDay(const QVariantMap &event, QDate day)
 {
-    const double start = event.value(QStringLiteral("start")).toDouble();
-    const double end = event.value(QStringLiteral("end")).toDouble();
-    return start < double(midnight(day.addDays(1)).toMSecsSinceEpoch()) &&
-           end > double(midnight(day).toMSecsSinceEpoch());
+    return eventOnDay(event, double(midnight(day).toMSecsSinceEpoch()),
+                      double(midnight(day.addDays(1)).toMSecsSinceEpoch()));
+}
+
+bool VeloriaCalendarState::eventOnDay(const QVariantMap &event, double dayStart, double nextDayStart)
+{
+    return event.value(QStringLiteral("start")).toDouble() < nextDayStart &&
+           event.value(QStringLiteral("end")).toDouble() > dayStart;
 }
 
 QString VeloriaCalendarState::eventSubtitle(const QVariantMap &event)
@@ -124,12 +128,14 @@ QVariantList VeloriaCalendarState::dayCards() const
     for (int i = 0; i < range.days; ++i) {
         const QDate day = range.start.date().addDays(i);
         const QString dayKey = PlannerService::dayKey(midnight(day));
+        const double dayStart = double(midnight(day).toMSecsSinceEpoch());
+        const double dayEnd = double(midnight(day.addDays(1)).toMSecsSinceEpoch());
         QVariantList dayEvents, dayTasks;
         for (const QVariant &item : events_) {
             const QVariantMap event = item.toMap();
             if (!filter.isEmpty() && event.value(QStringLiteral("category")).toString() != filter)
                 continue;
-            if (eventOnDay(event, day))
+            if (eventOnDay(event, dayStart, dayEnd))
                 dayEvents.append(QVariantMap{{QStringLiteral("title"), event.value(QStringLiteral("title"))},
                                              {QStringLiteral("subtitle"), eventSubtitle(event)}});
         }

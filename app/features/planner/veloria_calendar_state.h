@@ -42,6 +42,8 @@ public:
     static QDateTime moved(const QDateTime &focus, const QString &view, int direction);
     // Whether a device event belongs on the day: it starts before the next midnight and ends after this one.
     static bool eventOnDay(const QVariantMap &event, QDate day);
+    // The same with the day's local midnights in milliseconds since the epoch.
+    static bool eventOnDay(const QVariantMap &event, double dayStart, double nextDayStart);
     // The text under an event or a task line.
     static QString eventSubtitle(const QVariantMap &event);
     static QString taskSubtitle(const QVariantMap &task);
