@@ -241,7 +241,7 @@ private slots:
         const QStringList texts = shownTexts(window);
         QVERIFY(texts.contains("Thu, 6 Mar"));
         QVERIFY(texts.contains("Thursday, 6 March"));
-        QVERIFY(texts.contains("\u2302  Home"));
+        QVERIFY(texts.contains("Home"));
         ui::screenshot(window, "planner-day-" + suffix(dark));
     }
 

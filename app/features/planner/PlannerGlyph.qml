@@ -1,7 +1,7 @@
 import QtQuick
 import Veloria
 
-// A small symbol drawn from the system font; the book comes from the app's icon set.
+// A small symbol: from the app's icon set where it has one, else from the system font.
 Item {
     id: glyph
     property string name: ""
@@ -17,8 +17,12 @@ Item {
         "open": "\u25CB", "sync": "\u21C4", "save": "\u2713", "chevron": "\u203A"
     })
 
+    // Names the app's icon set draws; the rest are symbols of the system font.
+    readonly property var icons: ({ "book": "menu_book", "home": "home", "edit": "event_note" })
+    readonly property string iconName: icons[name] || ""
+
     Text {
-        visible: glyph.name !== "book"
+        visible: glyph.iconName === ""
         anchors.centerIn: parent
         text: glyph.symbols[glyph.name] || ""
         font.family: "DejaVu Sans"
@@ -28,12 +32,12 @@ Item {
     }
 
     VeloriaIcon {
-        visible: glyph.name === "book"
+        visible: glyph.iconName !== ""
         anchors.centerIn: parent
         width: glyph.size
         height: glyph.size
         size: glyph.size
-        name: "menu_book"
+        name: glyph.iconName
         color: glyph.color
     }
 }

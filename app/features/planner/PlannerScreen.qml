@@ -49,9 +49,25 @@ Page {
                 color: VeloriaThemeHelpers.veloriaTitleColor
             }
             TextButton {
+                id: homeButton
                 objectName: "plannerHomeButton"
-                text: "\u2302  Home"
+                text: "Home"
                 onClicked: plannerState.goHome()
+                contentItem: Row {
+                    spacing: 8
+                    PlannerGlyph {
+                        anchors.verticalCenter: parent.verticalCenter
+                        name: "home"
+                        size: 20
+                        color: homeButton.shownText
+                    }
+                    Text {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: homeButton.text
+                        font: homeButton.font
+                        color: homeButton.shownText
+                    }
+                }
             }
         }
     }
