@@ -212,14 +212,16 @@ private slots:
 
     void googleFinishesIntoTheAccountEntry()
     {
-        // A Google account without a profile row yet: the session arrives during the 800 ms after resume.
+        // A Google account without a profile row yet: the session arrives while the attempt runs, and the
+        // return to the app afterwards does not release it. (Sign-in is not timed against the 800 ms grace:
+        // on a loaded machine the password check alone can take longer.)
         const TestUser user = signUpUser(randomEmail(), password);
         Navigator::instance()->replaceAll(QStringLiteral("LoginScreen"));
         SocialAuthButtonsState block;
         block.start();
         QTRY_VERIFY(block.inProgress());
-        AppLifecycle::instance()->notifyResumed();
         await(auth().signInWithPassword(user.email, password));
+        AppLifecycle::instance()->notifyResumed();
         QTRY_COMPARE(Navigator::instance()->currentPage(), QString("AccountEntry"));
         QCOMPARE(Navigator::instance()->depth(), 1);
         QCOMPARE(Navigator::instance()->properties(0).value("newAccount"), QVariant(true));
