@@ -122,12 +122,7 @@ QCoro::Task<void> FaithActivityService::record(QString kind, int amount, QString
 
         if (syncs.contains(userId))
             dirty.insert(userId);
-        [](QCoro::Task<QList<QJsonObject>> sync) -> QCoro::Task<void> {
-            try {
-                co_await std::move(sync);
-            } catch (...) {
-            }
-        }(load());
+        load(); // not awaited; a sync reports its failures itself
     } catch (const std::exception &error) {
         qDebug().noquote() << QStringLiteral("Activity recording failed: ") + errorText(error);
     }
@@ -158,12 +153,7 @@ QCoro::Task<QList<QJsonObject>> FaithActivityService::load()
     syncs.remove(userId);
     if (dirty.remove(userId) && currentUser() == userId) {
         // Activity arrived during the sync: exactly one more, however many rows came meanwhile.
-        [](QCoro::Task<QList<QJsonObject>> followUp) -> QCoro::Task<void> {
-            try {
-                co_await std::move(followUp);
-            } catch (...) {
-            }
-        }(load());
+        load(); // not awaited; a sync reports its failures itself
     }
     emit shared->finished();
     if (shared->error)

@@ -127,12 +127,7 @@ void FaithProgressState::start()
     connect(&FaithActivityService::changes(), &Notifier::changed, this, [this] { load(); });
     load();
     // Fresh rows from the backend raise changes, which reloads this panel.
-    [](QCoro::Task<QList<QJsonObject>> sync) -> QCoro::Task<void> {
-        try {
-            co_await std::move(sync);
-        } catch (...) {
-        }
-    }(FaithActivityService::load());
+    FaithActivityService::load(); // not awaited; a sync reports its failures itself
 }
 
 QCoro::Task<void> FaithProgressState::load()
