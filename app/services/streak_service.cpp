@@ -43,8 +43,13 @@ StreakSummary StreakService::summarize(const QStringList &days, const QDateTime 
                                        const std::optional<QJsonObject> &legacy)
 {
     const QDate today = now.toLocalTime().date();
+    // Many rows share a day: parse each distinct text once.
+    QSet<QString> texts;
+    texts.reserve(days.size());
+    for (const QString &text : days)
+        texts.insert(text);
     std::set<QDate> active;
-    for (const QString &text : days) {
+    for (const QString &text : texts) {
         if (const auto date = StreakLogic::parseDate(text); date && *date <= today)
             active.insert(*date);
     }
@@ -91,7 +96,7 @@ QCoro::Task<StreakSummary> StreakService::getSummary(std::optional<QList<QJsonOb
     QStringList days;
     days.reserve(rows.size());
     for (const QJsonObject &row : rows)
-        days.append(row.value(QStringLiteral("activity_date")).toVariant().toString());
+        days.append(row.value(QStringLiteral("activity_date")).toString());
     if (const auto pending = store.getStringList(QStringLiteral("pending_streak_days_") + userId))
         days.append(*pending);
     co_return summarize(days, Clock::now(), legacy);
