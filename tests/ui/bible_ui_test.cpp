@@ -128,6 +128,29 @@ private:
         QVERIFY(!state->property("highlight").toBool());
         QVERIFY(ui::isShown(ui::findItem(window, "resultCard"))); // the result stays
 
+        // A new search hides the result while it runs, switches the highlight off and keeps a typed note.
+        state->setProperty("noteText", QString("keep me"));
+        state->setProperty("highlight", true);
+        QSignalSpy searched(state, &BibleSearchScreenState::searched);
+        ui::click(window, ui::findItem(window, "topicPeace"));
+        QCOMPARE(state->property("searchText").toString(), QString("Philippians 4:6-7"));
+        QVERIFY(state->loading());
+        QVERIFY(!ui::isShown(ui::findItem(window, "resultCard")));
+        QVERIFY(!state->property("highlight").toBool());
+        QTRY_VERIFY_WITH_TIMEOUT(searched.count() > 0, 10000);
+        QCOMPARE(state->currentReference(), QString("Philippians 4:6-7"));
+        QCOMPARE(state->property("noteText").toString(), QString("keep me"));
+        state->setProperty("noteText", QString());
+
+        // "Journal" opens the shell on its Journal section, as the "/journal" route does.
+        QSignalSpy pushed(Navigator::instance(), &Navigator::pushed);
+        ui::click(window, ui::findItem(window, "journalButton"));
+        QTRY_COMPARE(pushed.count(), 1);
+        QCOMPARE(pushed.first().at(0).toUrl(), Navigator::instance()->pageUrl("AppShell"));
+        QCOMPARE(pushed.first().at(1).toMap().value("initialIndex").toInt(), 1);
+        Navigator::instance()->pop();
+        QTest::qWait(300);
+
         // Highlights and notes both pass the new verse.
         for (const QString filter : {"highlights", "notes", "all"}) {
             ui::click(window, ui::findItem(window, "filter_" + filter));
