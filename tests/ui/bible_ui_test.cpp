@@ -189,6 +189,9 @@ private:
         QVERIFY(!ui::isShown(ui::findItem(window, "searchField")));
         QVERIFY(text(window, "streakLine").startsWith("1 day streak · Best "));
         QVERIFY(progress->dayLines().contains("Word Focus minutes: 25"));
+        // Activity recorded elsewhere shows up without reopening the panel.
+        await(FaithActivityService::record("planner", 1, "task-ui"));
+        QTRY_VERIFY(progress->dayLines().contains("Tasks completed: 1"));
         screenshots(window, "bible-progress");
         ui::click(window, ui::findItem(window, "segment0"));
         QVERIFY(ui::isShown(ui::findItem(window, "searchField")));

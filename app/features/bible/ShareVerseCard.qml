@@ -14,7 +14,7 @@ Item {
 
     VerseCardRenderer {
         id: cardRenderer
-        onSaveRequested: if (root.visible !== undefined) saveDialog.open()
+        onSaveRequested: saveDialog.open()
     }
 
     FileDialog {
