@@ -111,7 +111,13 @@ private slots:
         await(backend().auth().signOut());
     }
 
-    void cleanup() { await(backend().auth().signOut()); }
+    void cleanup()
+    {
+        await(backend().auth().signOut());
+        // Public test posts would crowd other tests' feeds on the shared stack.
+        psql("update posts set is_deleted = true from profiles p where p.id = posts.user_id"
+             " and p.username in ('Ada', 'Ben', 'Cal') and not posts.is_deleted");
+    }
 
     void feedVisibilityCountsAndLikesPerReader()
     {

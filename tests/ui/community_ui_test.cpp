@@ -132,14 +132,27 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), 10000);
         QTRY_VERIFY(ui::findItem(window, "postContent"));
 
-        // Newest first: Hannah's private note, then her prayer request.
-        QCOMPARE(text(window, "postContent"), QString("Notes to self: rest is also obedience."));
-        const auto marks = shownItems(window->contentItem(), "privateMark");
-        QCOMPARE(marks.size(), 1); // only the private post carries the mark
-        QCOMPARE(text(window, "postAge"), QString("now"));
+        // Other tests on the same stack may post too: find this test's posts by id.
+        const QVariantList posts = state->postViews();
+        const auto at = [&](const QString &id) {
+            for (int i = 0; i < posts.size(); ++i)
+                if (posts.at(i).toMap().value("id").toString() == id)
+                    return i;
+            return -1;
+        };
+        const int privateAt = at(privatePost), ownAt = at(adaPost), otherAt = at(benPost);
+        QVERIFY(privateAt >= 0 && privateAt < ownAt && ownAt < otherAt); // newest first
+        const auto contents = shownItems(window->contentItem(), "postContent");
+        QCOMPARE(contents.size(), posts.size());
+        QCOMPARE(contents.at(privateAt)->property("text").toString(),
+                 QString("Notes to self: rest is also obedience."));
+        QCOMPARE(shownItems(window->contentItem(), "privateMark").size(),
+                 1); // only the private post is marked
+        QCOMPARE(shownItems(window->contentItem(), "postAge").at(ownAt)->property("text").toString(),
+                 QString("now"));
         const auto counts = shownItems(window->contentItem(), "commentsLabel");
-        QVERIFY(counts.size() >= 3);
-        QCOMPARE(counts.at(1)->property("text").toString(), QString("2 comments"));
+        QCOMPARE(counts.at(ownAt)->property("text").toString(), QString("2 comments"));
+        QCOMPARE(counts.at(otherAt)->property("text").toString(), QString("0 comments"));
         QVERIFY(ui::isShown(ui::findItem(window, "activityButton")));
         QCOMPARE(state->badgeLabel(), QString::number(state->unreadCount()));
         QCOMPARE(ui::isShown(ui::findItem(window, "activityBadge")), state->unreadCount() > 0);
@@ -147,19 +160,17 @@ private slots:
         ui::screenshot(window, "community-feed-" + themeName());
 
         // The owner's menu and a reader's menu.
-        const auto menuButtons = shownItems(window->contentItem(), "postMenuButton");
-        ui::click(window, menuButtons.at(1));
+        ui::click(window, shownItems(window->contentItem(), "postMenuButton").at(ownAt));
         QTest::qWait(400);
         ui::screenshot(window, "community-menu-own-" + themeName());
         QTest::keyClick(window, Qt::Key_Escape);
         QTest::qWait(300);
-        ui::click(window, menuButtons.at(2));
+        ui::click(window, shownItems(window->contentItem(), "postMenuButton").at(otherAt));
         QTest::qWait(400);
         ui::screenshot(window, "community-menu-other-" + themeName());
         QTest::keyClick(window, Qt::Key_Escape);
-        const QVariantList posts = state->postViews();
-        QVERIFY(posts.at(1).toMap().value("isOwner").toBool());
-        QVERIFY(!posts.at(2).toMap().value("isOwner").toBool());
+        QVERIFY(posts.at(ownAt).toMap().value("isOwner").toBool());
+        QVERIFY(!posts.at(otherAt).toMap().value("isOwner").toBool());
     }
 
     void commentsPage()

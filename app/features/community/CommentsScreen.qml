@@ -32,7 +32,7 @@ Page {
 
         Column {
             objectName: "noComments"
-            visible: !screenState.loading && screenState.comments.length === 0
+            visible: !screenState.loading && screenState.commentsModel.count === 0
             anchors.centerIn: list
             width: Math.min(420, frame.width - 48)
             spacing: 10
@@ -69,15 +69,15 @@ Page {
             spacing: 10
             topMargin: 16
             bottomMargin: 16
-            model: screenState.comments
+            model: screenState.commentsModel
             boundsBehavior: Flickable.DragOverBounds
             onDragEnded: if (contentY < -topMargin - 80) screenState.reload()
             ScrollBar.vertical: ScrollBar {}
             delegate: CommentCard {
-                required property var modelData
+                required property var entry
                 x: 16
                 width: list.width - 32
-                comment: modelData
+                comment: entry
                 onChanged: screenState.reload()
                 onMessage: (text, durationMs) => toast.show(text, durationMs)
             }

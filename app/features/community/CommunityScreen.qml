@@ -135,7 +135,7 @@ Item {
 
             VeloriaCard {
                 objectName: "emptyFeed"
-                visible: !screenState.loading && screenState.posts.length === 0
+                visible: !screenState.loading && screenState.postsModel.count === 0
                 width: parent.width
                 height: emptyColumn.implicitHeight + 56
                 padding: 28
@@ -180,11 +180,11 @@ Item {
             }
 
             Repeater {
-                model: screenState.loading ? [] : screenState.posts
+                model: screenState.postsModel
                 delegate: PostCard {
-                    required property var modelData
+                    required property var entry
                     width: column.width
-                    post: modelData
+                    post: entry
                     onChanged: screenState.reload()
                     onMessage: (text, durationMs) => toast.show(text, durationMs)
                 }

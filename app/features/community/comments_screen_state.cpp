@@ -96,6 +96,7 @@ QCoro::Task<void> CommentsScreenState::loadComments()
             co_return;
         list = std::move(comments);
         isLoading = false;
+        rowsModel.setRows(commentViews());
         emit commentsChanged();
     } catch (const std::exception &error) {
         // The loading view (first load) or the previous list stays.

@@ -2,6 +2,7 @@
 // The comments of one post, kept current through its own "comments-realtime-<post id>" channel.
 
 #include "models/comment_model.h"
+#include "widgets/community/keyed_list_model.h"
 
 #include <QObject>
 #include <QPointer>
@@ -20,7 +21,7 @@ class CommentsScreenState : public QObject, public QQmlParserStatus
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
     Q_PROPERTY(QString postId READ postId WRITE setPostId NOTIFY postIdChanged)
-    Q_PROPERTY(QVariantList comments READ commentViews NOTIFY commentsChanged)
+    Q_PROPERTY(veloria::KeyedListModel *commentsModel READ commentsModel CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY commentsChanged)
     Q_PROPERTY(QString input READ input WRITE setInput NOTIFY inputChanged)
 
@@ -39,6 +40,7 @@ public:
     void setPostId(const QString &value);
     const QList<CommentModel> &comments() const { return list; }
     QVariantList commentViews() const;
+    KeyedListModel *commentsModel() { return &rowsModel; }
     bool loading() const { return isLoading; }
     QString input() const { return text; }
     void setInput(const QString &value);
@@ -65,6 +67,7 @@ private:
 
     QString post;
     QList<CommentModel> list;
+    KeyedListModel rowsModel;
     bool isLoading = true;
     QString text;
     bool started = false;

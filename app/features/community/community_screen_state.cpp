@@ -91,6 +91,7 @@ QCoro::Task<void> CommunityScreenState::loadPosts()
         unread = count;
     }
     isLoading = false;
+    rowsModel.setRows(postViews());
     emit postsChanged();
     emit loaded();
 }

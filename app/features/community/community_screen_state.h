@@ -3,6 +3,7 @@
 // badge, and the guide on a user's first visit.
 
 #include "models/post_model.h"
+#include "widgets/community/keyed_list_model.h"
 
 #include <QObject>
 #include <QPointer>
@@ -20,7 +21,8 @@ class CommunityScreenState : public QObject, public QQmlParserStatus
     Q_OBJECT
     QML_ELEMENT
     Q_INTERFACES(QQmlParserStatus)
-    Q_PROPERTY(QVariantList posts READ postViews NOTIFY postsChanged)
+    // The cards' rows (PostCardState::postView of each post), updated in place where possible.
+    Q_PROPERTY(veloria::KeyedListModel *postsModel READ postsModel CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY postsChanged)
     Q_PROPERTY(int unreadCount READ unreadCount NOTIFY postsChanged)
     Q_PROPERTY(QString badgeLabel READ badgeLabel NOTIFY postsChanged)
@@ -36,6 +38,7 @@ public:
 
     const QList<PostModel> &posts() const { return feed; }
     QVariantList postViews() const;
+    KeyedListModel *postsModel() { return &rowsModel; }
     bool loading() const { return isLoading; }
     int unreadCount() const { return unread; }
     QString badgeLabel() const { return badgeText(unread); }
@@ -67,6 +70,7 @@ private:
     void setupRealtime();
 
     QList<PostModel> feed;
+    KeyedListModel rowsModel;
     bool isLoading = true;
     int unread = 0;
     bool started = false;
