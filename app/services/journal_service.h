@@ -1,19 +1,42 @@
 #pragma once
-// Journal storage. For now only its process-wide change notifier, which the shell raises on app resume and
-// when the Journal tab is selected; every journal and notebook write raises it too.
+// The signed-in user's journal entries in the backend table journals, the message for a failed save, and
+// the process-wide change counter every journal view listens to.
 
 #include "core/notifier.h"
+
+#include <QJsonObject>
+#include <QList>
+#include <QString>
+#include <exception>
+#include <qcoro/qcorotask.h>
 
 namespace veloria {
 
 class JournalService
 {
 public:
-    static Notifier &changes()
-    {
-        static Notifier notifier;
-        return notifier;
-    }
+    // Every column of the user's rows, newest first; empty without a signed-in user. Backend failures pass.
+    static QCoro::Task<QList<QJsonObject>> getJournals();
+    // A random UUID version 4.
+    static QString newId();
+    // Upserts the row with this id, so a retried save of a new entry never adds a second row.
+    static QCoro::Task<void> createJournal(QString id, QString title, QString content, QString category,
+                                           QString folder);
+    // Fails when no row of the user has this id (deleted elsewhere, or someone else's).
+    static QCoro::Task<void> updateJournal(QString id, QString title, QString content, QString category,
+                                           QString folder);
+    static QCoro::Task<void> deleteJournal(QString id);
+    // The message the editor shows for a failed create or update.
+    static QString saveError(const std::exception &failure);
+    static QString saveError(std::exception_ptr failure);
+
+    // Raised after every journal and notebook write, and by the shell on resume and on opening the tab.
+    static Notifier &changes();
+
+private:
+    static QJsonObject rowValues(const QString &title, const QString &content, const QString &category,
+                                 const QString &folder);
+    static void saved(const QString &kind, const QString &id, const QString &title, const QString &content);
 };
 
 } // namespace veloria

@@ -1,0 +1,125 @@
+import QtQuick
+import QtQuick.Controls
+import Veloria
+
+// One entry in the list: category pill, menu (Edit, Delete), title, formatted content and the date as stored.
+Item {
+    id: card
+    property string title: ""
+    property string category: ""
+    property string content: ""
+    property string createdAt: ""
+    signal edit()
+    signal remove()
+
+    implicitWidth: 380
+    implicitHeight: 310
+
+    Rectangle {
+        // A soft shadow in the light theme.
+        visible: !VeloriaTheme.isDark
+        anchors.fill: face
+        anchors.topMargin: 3
+        anchors.bottomMargin: -3
+        radius: face.radius
+        color: Qt.rgba(0.22, 0.05, 0.05, 0.06)
+    }
+
+    Rectangle {
+        id: face
+        anchors.fill: parent
+        radius: 24
+        color: VeloriaThemeHelpers.veloriaSoftCard
+        border.width: 1
+        border.color: VeloriaThemeHelpers.veloriaBorder
+
+        Column {
+            anchors.fill: parent
+            anchors.margins: 20
+            spacing: 12
+
+            Item {
+                width: parent.width
+                height: 36
+                Rectangle {
+                    visible: card.category.trim().length > 0
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: pill.implicitWidth + 24
+                    height: 28
+                    radius: 14
+                    color: VeloriaTheme.pick("#261D1E", "#24B9868D")
+                    Text {
+                        id: pill
+                        anchors.centerIn: parent
+                        text: card.category
+                        font: VeloriaTheme.font("PlusJakarta", 700, 12)
+                        color: VeloriaThemeHelpers.veloriaTitleColor
+                    }
+                }
+                ToolButton {
+                    id: menuButton
+                    objectName: "journalCardMenu"
+                    anchors.right: parent.right
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 36
+                    height: 36
+                    Accessible.name: "Entry actions"
+                    ToolTip.visible: hovered
+                    ToolTip.text: "Entry actions"
+                    ToolTip.delay: 500
+                    contentItem: Item {
+                        JournalIcon {
+                            anchors.centerIn: parent
+                            name: "more"
+                            size: 20
+                            color: VeloriaThemeHelpers.veloriaMutedText
+                        }
+                    }
+                    onClicked: menu.open()
+                    Menu {
+                        id: menu
+                        y: menuButton.height
+                        MenuItem { objectName: "journalCardEdit"; text: "Edit"; onTriggered: card.edit() }
+                        MenuItem { objectName: "journalCardDelete"; text: "Delete"; onTriggered: card.remove() }
+                    }
+                }
+            }
+
+            Text {
+                objectName: "journalCardTitle"
+                width: parent.width
+                text: card.title.trim().length > 0 ? card.title : "Untitled Entry"
+                font: VeloriaTheme.font("Cormorant", 600, 26)
+                color: VeloriaThemeHelpers.veloriaTitleColor
+                elide: Text.ElideRight
+                maximumLineCount: 1
+            }
+
+            Text {
+                id: body
+                objectName: "journalCardContent"
+                readonly property bool blank: card.content.trim().length === 0
+                width: parent.width
+                height: Math.min(implicitHeight, parent.height - y - 30)
+                clip: true
+                text: blank ? "No content written yet." : JournalText.richText(card.content, color)
+                textFormat: blank ? Text.PlainText : Text.RichText
+                font: VeloriaTheme.bodyMedium
+                color: VeloriaThemeHelpers.veloriaBodyText
+                lineHeight: 1.5
+                wrapMode: Text.Wrap
+                maximumLineCount: 5
+                elide: Text.ElideRight
+            }
+        }
+
+        Text {
+            anchors.left: parent.left
+            anchors.bottom: parent.bottom
+            anchors.margins: 20
+            text: card.createdAt
+            font: VeloriaTheme.bodySmall
+            color: VeloriaThemeHelpers.veloriaMutedText
+        }
+    }
+}

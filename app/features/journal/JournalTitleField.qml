@@ -1,0 +1,22 @@
+import QtQuick
+import QtQuick.Templates as T
+import Veloria
+
+// The entry's title: large and bold, without a border.
+T.TextField {
+    id: field
+    objectName: "journalTitleField"
+    implicitWidth: 400
+    implicitHeight: Math.max(contentHeight, 52) + topPadding + bottomPadding
+    padding: 0
+    topPadding: 4
+    bottomPadding: 4
+    font: VeloriaTheme.font("PlusJakarta", 700, 38)
+    color: VeloriaTheme.onSurface
+    selectionColor: VeloriaThemeHelpers.accent
+    selectedTextColor: "#FFFFFF"
+    placeholderText: "Untitled Reflection"
+    placeholderTextColor: VeloriaTheme.onSurfaceVariant.a > 0 ? VeloriaTheme.onSurfaceVariant : VeloriaTheme.onSurface
+    Accessible.name: "Title"
+    background: Item {}
+}

@@ -1,0 +1,316 @@
+#include "journal_screen_state.h"
+
+#include "core/errors.h"
+#include "core/navigation/navigator.h"
+#include "core/still_shown.h"
+#include "services/journal_service.h"
+#include "services/notebook_service.h"
+
+#include <QDebug>
+#include <qcoro/qcorosignal.h>
+
+namespace veloria {
+
+namespace {
+constexpr int messageMs = 4000;
+const QString defaultNotebook = QStringLiteral("My Notebook");
+const QString folderKey = QStringLiteral("folder");
+
+QString textOr(const QVariantMap &row, const QString &key, const QString &fallback = {})
+{
+    const QVariant value = row.value(key);
+    return value.isValid() && !value.isNull() ? value.toString() : fallback;
+}
+} // namespace
+
+void JournalSearchIndex::reset(const QVariantList &list)
+{
+    rows.clear();
+    rows.reserve(list.size());
+    for (const QVariant &item : list) {
+        const QVariantMap row = item.toMap();
+        Row prepared;
+        prepared.folder = textOr(row, folderKey, defaultNotebook);
+        for (const char *key : {"title", "content", "category", "folder"}) {
+            const QVariant value = row.value(QLatin1String(key));
+            if (value.isValid() && !value.isNull())
+                prepared.lowered.append(value.toString().toLower());
+        }
+        rows.append(std::move(prepared));
+    }
+}
+
+QList<qsizetype> JournalSearchIndex::visible(const QString &query, const std::optional<QString> &notebook) const
+{
+    const QString q = query.trimmed().toLower();
+    QList<qsizetype> shown;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const Row &row = rows[i];
+        if (notebook && row.folder != *notebook)
+            continue;
+        if (!q.isEmpty() && std::none_of(row.lowered.cbegin(), row.lowered.cend(),
+                                         [&](const QString &text) { return text.contains(q); }))
+            continue;
+        shown.append(i);
+    }
+    return shown;
+}
+
+JournalScreenState::JournalScreenState(QObject *parent) : QObject(parent)
+{
+    connect(&JournalService::changes(), &Notifier::changed, this, &JournalScreenState::load);
+}
+
+void JournalScreenState::setLoading(bool value)
+{
+    if (value == loadingFlag)
+        return;
+    loadingFlag = value;
+    emit loadingChanged();
+}
+
+void JournalScreenState::load()
+{
+    runLoad();
+}
+
+QCoro::Task<void> JournalScreenState::runLoad()
+{
+    StillShown shown(this);
+    try {
+        const QList<QJsonObject> loaded = co_await JournalService::getJournals();
+        if (!shown)
+            co_return;
+        QStringList names = co_await NotebookService::load();
+        if (!shown)
+            co_return;
+        rows.clear();
+        rows.reserve(loaded.size());
+        for (const QJsonObject &row : loaded)
+            rows.append(row.toVariantMap());
+        index.reset(rows);
+        notebookNames = std::move(names);
+        setLoading(false);
+        emit journalsChanged();
+        refreshVisible();
+    } catch (const std::exception &failure) {
+        if (!shown)
+            co_return;
+        qDebug().noquote() << "JOURNAL LOAD ERROR: " + errorText(failure);
+        setLoading(false);
+        emit message(QStringLiteral("Could not load journals. Pull down to try again."), messageMs);
+    }
+}
+
+void JournalScreenState::refreshVisible()
+{
+    visibleRows.clear();
+    for (qsizetype i : index.visible(queryText, selected)) {
+        const QVariantMap row = rows[i].toMap();
+        visibleRows.append(QVariantMap{{QStringLiteral("id"), textOr(row, QStringLiteral("id"))},
+                                       {QStringLiteral("title"), textOr(row, QStringLiteral("title"))},
+                                       {QStringLiteral("category"), textOr(row, QStringLiteral("category"))},
+                                       {QStringLiteral("content"), textOr(row, QStringLiteral("content"))},
+                                       {QStringLiteral("createdAt"), textOr(row, QStringLiteral("created_at"))},
+                                       {QStringLiteral("row"), qsizetype(i)}});
+    }
+    emit visibleJournalsChanged();
+}
+
+void JournalScreenState::setQuery(const QString &value)
+{
+    if (value == queryText)
+        return;
+    queryText = value;
+    emit queryChanged();
+    refreshVisible();
+}
+
+void JournalScreenState::setSelected(std::optional<QString> name)
+{
+    if (name == selected)
+        return;
+    selected = std::move(name);
+    emit selectedNotebookChanged();
+    refreshVisible();
+}
+
+void JournalScreenState::selectNotebook(const QString &name)
+{
+    setSelected(name.isEmpty() ? std::nullopt : std::optional<QString>(name));
+}
+
+void JournalScreenState::clearNotebook()
+{
+    setSelected(std::nullopt);
+}
+
+void JournalScreenState::openEditor()
+{
+    QVariantMap properties;
+    if (selected)
+        properties.insert(folderKey, *selected);
+    runEditor(properties);
+}
+
+void JournalScreenState::editEntry(int visibleIndex)
+{
+    if (visibleIndex < 0 || visibleIndex >= visibleRows.size())
+        return;
+    const QVariantMap row = rows[visibleRows[visibleIndex].toMap().value(QStringLiteral("row")).toInt()].toMap();
+    QVariantMap properties{{QStringLiteral("entryId"), textOr(row, QStringLiteral("id"))},
+                           {QStringLiteral("title"), textOr(row, QStringLiteral("title"))},
+                           {QStringLiteral("content"), textOr(row, QStringLiteral("content"))},
+                           {QStringLiteral("category"), textOr(row, QStringLiteral("category"), "Reflection")}};
+    const QVariant folder = row.value(folderKey);
+    if (folder.isValid() && !folder.isNull())
+        properties.insert(folderKey, folder.toString());
+    runEditor(properties);
+}
+
+QCoro::Task<void> JournalScreenState::runEditor(QVariantMap properties)
+{
+    StillShown shown(this);
+    // Plain locals only in co_await expressions: g++ 12 can destroy their temporaries twice.
+    const QString page = QStringLiteral("JournalEditor");
+    const QVariant result = co_await Navigator::instance()->push(page, properties);
+    if (!shown || result != QVariant(true))
+        co_return;
+    co_await runLoad();
+    if (shown)
+        emit message(QStringLiteral("Journal saved."), messageMs);
+}
+
+void JournalScreenState::deleteEntry(int visibleIndex)
+{
+    if (visibleIndex < 0 || visibleIndex >= visibleRows.size())
+        return;
+    runDelete(visibleRows[visibleIndex].toMap().value(QStringLiteral("id")).toString());
+}
+
+QCoro::Task<void> JournalScreenState::runDelete(QString id)
+{
+    StillShown shown(this);
+    // Dialog specs are built outside the co_await: g++ 12 miscompiles brace-initialised temporaries inside one.
+    const QVariantMap spec{{QStringLiteral("kind"), QStringLiteral("confirm")},
+                           {QStringLiteral("title"), QStringLiteral("Delete journal?")},
+                           {QStringLiteral("text"), QStringLiteral("This journal entry will be permanently deleted.")}};
+    const QVariant confirmed = co_await showDialog(spec);
+    if (!shown || confirmed != QVariant(true))
+        co_return;
+    try {
+        co_await JournalService::deleteJournal(id);
+        if (!shown)
+            co_return;
+        co_await runLoad();
+    } catch (const std::exception &failure) {
+        if (!shown)
+            co_return;
+        qDebug().noquote() << "JOURNAL DELETE ERROR: " + errorText(failure);
+        emit message(QStringLiteral("Could not delete this entry. Please try again."), messageMs);
+    }
+}
+
+void JournalScreenState::editNotebook(const QVariant &name)
+{
+    const QString given = name.isValid() && !name.isNull() ? name.toString() : QString();
+    runEditNotebook(given.isEmpty() ? std::nullopt : std::optional<QString>(given));
+}
+
+QCoro::Task<void> JournalScreenState::runEditNotebook(std::optional<QString> name)
+{
+    StillShown shown(this);
+    const QVariantMap spec{
+        {QStringLiteral("kind"), QStringLiteral("name")},
+        {QStringLiteral("title"), name ? QStringLiteral("Rename notebook") : QStringLiteral("New notebook")},
+        {QStringLiteral("name"), name.value_or(QString())}};
+    const QVariant result = co_await showDialog(spec);
+    if (!shown || !result.isValid() || result.isNull())
+        co_return;
+    const QString newName = result.toString();
+    const QString oldName = name.value_or(QString());
+    if (newName == oldName)
+        co_return;
+    try {
+        if (name)
+            co_await NotebookService::rename(oldName, newName);
+        else
+            co_await NotebookService::create(newName);
+        if (!shown)
+            co_return;
+        setSelected(newName);
+        co_await runLoad();
+    } catch (const std::exception &failure) {
+        if (!shown)
+            co_return;
+        qDebug().noquote() << "NOTEBOOK SAVE ERROR: " + errorText(failure);
+        emit message(QStringLiteral("Could not save this notebook. Check the name is unique and try again."),
+                     messageMs);
+    }
+}
+
+void JournalScreenState::deleteNotebook(const QString &name)
+{
+    runDeleteNotebook(name);
+}
+
+QCoro::Task<void> JournalScreenState::runDeleteNotebook(QString name)
+{
+    StillShown shown(this);
+    const bool holdsEntries = std::any_of(rows.cbegin(), rows.cend(), [&](const QVariant &row) {
+        const QVariant folder = row.toMap().value(folderKey);
+        return folder.isValid() && !folder.isNull() && folder.toString() == name;
+    });
+    if (holdsEntries) {
+        emit message(QStringLiteral("Move entries to another notebook before deleting this one."), messageMs);
+        co_return;
+    }
+    const QVariantMap spec{{QStringLiteral("kind"), QStringLiteral("confirm")},
+                           {QStringLiteral("title"), QStringLiteral("Delete empty notebook?")},
+                           {QStringLiteral("text"), name}};
+    const QVariant confirmed = co_await showDialog(spec);
+    if (!shown || confirmed != QVariant(true))
+        co_return;
+    try {
+        co_await NotebookService::deleteEmpty(name);
+        if (!shown)
+            co_return;
+        setSelected(std::nullopt);
+        co_await runLoad();
+    } catch (const std::exception &failure) {
+        if (!shown)
+            co_return;
+        qDebug().noquote() << "NOTEBOOK DELETE ERROR: " + errorText(failure);
+        emit message(QStringLiteral("Could not delete this notebook. It may contain entries from another device."),
+                     messageMs);
+    }
+}
+
+QCoro::Task<QVariant> JournalScreenState::showDialog(QVariantMap spec)
+{
+    if (!dialogSpec.isEmpty())
+        closeDialog(); // one dialog at a time: a new one dismisses the old
+    dialogSpec = std::move(spec);
+    emit dialogChanged();
+    co_return co_await qCoro(this, &JournalScreenState::dialogClosed);
+}
+
+void JournalScreenState::closeDialog(const QVariant &result)
+{
+    if (dialogSpec.isEmpty())
+        return;
+    dialogSpec.clear();
+    emit dialogChanged();
+    emit dialogClosed(result);
+}
+
+bool JournalScreenState::submitNotebookName(const QString &text)
+{
+    const QString name = text.trimmed().left(60);
+    if (name.isEmpty())
+        return false;
+    closeDialog(name);
+    return true;
+}
+
+} // namespace veloria

@@ -1,0 +1,106 @@
+#pragma once
+// The Journal tab: the user's entries newest first, a notebook filter with the notebook actions, a search,
+// and the way into the editor. Reloads on every JournalService::changes.
+
+#include <QObject>
+#include <QStringList>
+#include <QVariant>
+#include <QtQml/qqmlregistration.h>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace veloria {
+
+// Rows prepared once per load for the search: the lowered text of each searched field.
+class JournalSearchIndex
+{
+public:
+    void reset(const QVariantList &rows);
+    // Indexes of the rows to show, in load order. query is taken trimmed and lowered; a row matches the
+    // notebook when its folder ("My Notebook" when missing) equals it exactly.
+    QList<qsizetype> visible(const QString &query, const std::optional<QString> &notebook) const;
+
+private:
+    struct Row
+    {
+        QString folder;
+        QStringList lowered; // title, content, category, folder where present
+    };
+    QList<Row> rows;
+};
+
+class JournalScreenState : public QObject
+{
+    Q_OBJECT
+    QML_ELEMENT
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    Q_PROPERTY(QVariantList journals READ journals NOTIFY journalsChanged)
+    Q_PROPERTY(QVariantList visibleJournals READ visibleJournals NOTIFY visibleJournalsChanged)
+    Q_PROPERTY(QStringList notebooks READ notebooks NOTIFY journalsChanged)
+    Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
+    Q_PROPERTY(bool notebookSelected READ notebookSelected NOTIFY selectedNotebookChanged)
+    Q_PROPERTY(QString selectedNotebook READ selectedNotebook NOTIFY selectedNotebookChanged)
+    // The dialog the view shows: {kind, title, text, name}; empty when none. kind is "confirm" or "name".
+    Q_PROPERTY(QVariantMap dialog READ dialog NOTIFY dialogChanged)
+
+public:
+    explicit JournalScreenState(QObject *parent = nullptr);
+
+    Q_INVOKABLE void load();
+    Q_INVOKABLE void openEditor();
+    // The card actions of the visible row at index.
+    Q_INVOKABLE void editEntry(int index);
+    Q_INVOKABLE void deleteEntry(int index);
+    // An empty name selects all notebooks.
+    Q_INVOKABLE void selectNotebook(const QString &name);
+    Q_INVOKABLE void clearNotebook();
+    // A new notebook when name is undefined or empty, else a rename.
+    Q_INVOKABLE void editNotebook(const QVariant &name = {});
+    Q_INVOKABLE void deleteNotebook(const QString &name);
+    // The open dialog closes with result (true/false for a confirmation, a name or nothing for the naming).
+    Q_INVOKABLE void closeDialog(const QVariant &result = {});
+    // The naming dialog's Save: closes with the trimmed name, or does nothing when that is empty.
+    Q_INVOKABLE bool submitNotebookName(const QString &text);
+
+    bool loading() const { return loadingFlag; }
+    QVariantList journals() const { return rows; }
+    QVariantList visibleJournals() const { return visibleRows; }
+    QStringList notebooks() const { return notebookNames; }
+    QString query() const { return queryText; }
+    void setQuery(const QString &value);
+    bool notebookSelected() const { return selected.has_value(); }
+    QString selectedNotebook() const { return selected.value_or(QString()); }
+    QVariantMap dialog() const { return dialogSpec; }
+
+signals:
+    void loadingChanged();
+    void journalsChanged();
+    void visibleJournalsChanged();
+    void queryChanged();
+    void selectedNotebookChanged();
+    void dialogChanged();
+    void dialogClosed(const QVariant &result);
+    void message(const QString &text, int durationMs);
+
+private:
+    QCoro::Task<void> runLoad();
+    QCoro::Task<void> runEditor(QVariantMap properties);
+    QCoro::Task<void> runDelete(QString id);
+    QCoro::Task<void> runEditNotebook(std::optional<QString> name);
+    QCoro::Task<void> runDeleteNotebook(QString name);
+    QCoro::Task<QVariant> showDialog(QVariantMap spec);
+    void setLoading(bool value);
+    void setSelected(std::optional<QString> name);
+    void refreshVisible();
+
+    bool loadingFlag = true;
+    QVariantList rows;
+    QVariantList visibleRows;
+    QStringList notebookNames;
+    JournalSearchIndex index;
+    QString queryText;
+    std::optional<QString> selected;
+    QVariantMap dialogSpec;
+};
+
+} // namespace veloria
