@@ -5,7 +5,10 @@
 #include "core/navigation/navigator.h"
 #include "core/still_shown.h"
 #include "services/auth_service.h"
+#include "services/cloud_journal_service.h"
 #include "services/profile_service.h"
+
+#include <QDebug>
 
 namespace veloria {
 
@@ -99,8 +102,12 @@ QCoro::Task<void> LoginScreenState::runContinueAuth()
         if (BackendClient::instance().auth().currentSession()) {
             if (creating)
                 co_await ProfileService::createProfile(name);
-            // JournalController::syncFromCloud() pulls the user's journal entries here once the journal
-            // exists; a failure of that pull never blocks entry.
+            // The journal snapshot is refreshed on every sign-in; a failure never blocks entry.
+            try {
+                co_await JournalController::syncFromCloud();
+            } catch (const std::exception &error) {
+                qDebug().noquote() << QStringLiteral("JOURNAL SYNC ERROR: ") + errorText(error);
+            }
             if (!shown)
                 co_return;
             Navigator::instance()->replaceAll(QStringLiteral("AccountEntry"),

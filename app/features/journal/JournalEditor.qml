@@ -20,7 +20,6 @@ Rectangle {
     JournalEditorState {
         id: editorState
         objectName: "journalEditorState"
-        onMessage: (text, durationMs) => toast.show(text, durationMs)
         onBodyReplaced: {
             body.text = editorState.content
             body.cursorPosition = editorState.cursorPosition
@@ -287,5 +286,5 @@ Rectangle {
         }
     }
 
-    JournalMessage { id: toast }
+    VeloriaSnackbar { source: editorState }
 }

@@ -15,7 +15,6 @@ Rectangle {
     JournalScreenState {
         id: screenState
         objectName: "journalScreenState"
-        onMessage: (text, durationMs) => toast.show(text, durationMs)
     }
     Component.onCompleted: screenState.load()
 
@@ -172,5 +171,5 @@ Rectangle {
     }
 
     JournalDialog { state: screenState }
-    JournalMessage { id: toast }
+    VeloriaSnackbar { source: screenState }
 }
