@@ -100,7 +100,8 @@ Item {
                 objectName: "journalCardContent"
                 readonly property bool blank: card.content.trim().length === 0
                 width: parent.width
-                height: Math.min(implicitHeight, parent.height - y - 30)
+                // Five lines at most; rich text cannot elide, so the rest is clipped.
+                height: Math.min(implicitHeight, Math.ceil(5 * metrics.lineSpacing * lineHeight) + 2)
                 clip: true
                 text: blank ? "No content written yet." : JournalText.richText(card.content, color)
                 textFormat: blank ? Text.PlainText : Text.RichText
@@ -108,8 +109,7 @@ Item {
                 color: VeloriaThemeHelpers.veloriaBodyText
                 lineHeight: 1.5
                 wrapMode: Text.Wrap
-                maximumLineCount: 5
-                elide: Text.ElideRight
+                FontMetrics { id: metrics; font: body.font }
             }
         }
 

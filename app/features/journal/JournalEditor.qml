@@ -159,13 +159,19 @@ Rectangle {
                         topPadding: 0
                         spacing: 12
 
-                        ComboBox {
+                        Flow {
                             objectName: "journalCategory"
                             width: parent.width - 40
-                            model: editorState.categories
-                            currentIndex: editorState.categories.indexOf(editorState.category)
-                            onActivated: index => editorState.category = editorState.categories[index]
-                            Accessible.name: "Category"
+                            spacing: 8
+                            Repeater {
+                                model: editorState.categories
+                                JournalChip {
+                                    required property string modelData
+                                    text: modelData
+                                    selected: modelData === editorState.category
+                                    onClicked: editorState.category = modelData
+                                }
+                            }
                         }
 
                         VeloriaTextField {
@@ -232,10 +238,19 @@ Rectangle {
                         placeholderTextColor: VeloriaThemeHelpers.veloriaMutedText
                         Accessible.name: "Journal text"
                         onTextChanged: editorState.content = text
-                        onSelectionStartChanged: if (activeFocus) editorState.setSelection(selectionStart, selectionEnd)
-                        onSelectionEndChanged: if (activeFocus) editorState.setSelection(selectionStart, selectionEnd)
-                        onCursorPositionChanged: if (activeFocus) editorState.setSelection(selectionStart, selectionEnd)
-                        onActiveFocusChanged: if (activeFocus) editorState.setSelection(selectionStart, selectionEnd)
+                        // Before any selection the cursor sits at the end, where an unselected format goes.
+                        onSelectionStartChanged: editorState.setSelection(selectionStart, selectionEnd)
+                        onSelectionEndChanged: editorState.setSelection(selectionStart, selectionEnd)
+                        onCursorPositionChanged: editorState.setSelection(selectionStart, selectionEnd)
+                        Text {
+                            // The templates draw no placeholder of their own.
+                            x: body.leftPadding
+                            y: body.topPadding
+                            visible: body.text.length === 0 && body.preeditText.length === 0
+                            text: body.placeholderText
+                            font: body.font
+                            color: body.placeholderTextColor
+                        }
                     }
                 }
             }

@@ -22,6 +22,16 @@ T.TextField {
     Accessible.name: "Search journals"
     onTextEdited: field.changed(text)
 
+    Text {
+        // The templates draw no placeholder of their own.
+        x: field.leftPadding
+        anchors.verticalCenter: parent.verticalCenter
+        visible: field.text.length === 0 && field.preeditText.length === 0
+        text: field.placeholderText
+        font: field.font
+        color: field.placeholderTextColor
+    }
+
     background: Rectangle {
         radius: 18
         color: VeloriaThemeHelpers.inputFill

@@ -19,4 +19,14 @@ T.TextField {
     placeholderTextColor: VeloriaTheme.onSurfaceVariant.a > 0 ? VeloriaTheme.onSurfaceVariant : VeloriaTheme.onSurface
     Accessible.name: "Title"
     background: Item {}
+
+    Text {
+        // The templates draw no placeholder of their own.
+        x: field.leftPadding
+        y: field.topPadding
+        visible: field.text.length === 0 && field.preeditText.length === 0
+        text: field.placeholderText
+        font: field.font
+        color: field.placeholderTextColor
+    }
 }

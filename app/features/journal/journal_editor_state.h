@@ -47,6 +47,10 @@ public:
     Q_INVOKABLE void setSelection(int start, int end);
     // The notebook field's text after the page's last refresh becomes the section heading.
     Q_INVOKABLE void refreshHeading();
+    // The toolbar's actions (and Ctrl+B/I/U): wrap the body's selection in the markers of a
+    // JournalFormatAction (by number) or in colour tags.
+    Q_INVOKABLE void applyFormat(int action);
+    Q_INVOKABLE void applyColor(const QColor &colour);
 
     QString entryId() const { return id; }
     bool isNew() const { return !givenId; }
@@ -86,9 +90,7 @@ signals:
     void message(const QString &text, int durationMs);
 
 private:
-    Q_INVOKABLE void applyFormat(int action);
-    Q_INVOKABLE void applyColor(const QColor &colour);
-    Q_INVOKABLE static QString colorName(const QColor &colour);
+    static QString colorName(const QColor &colour);
     void wrapSelection(const QString &open, const QString &close);
     QCoro::Task<void> loadNotebooks();
     QCoro::Task<void> runSave();

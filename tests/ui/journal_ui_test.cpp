@@ -1,0 +1,149 @@
+// The Journal tab and the editor against the local stack, light and dark: the list in one and two columns,
+// the empty state for a search without matches, and the editor with its live preview.
+#include "ui_harness.h"
+
+#include "core/backend/auth_client.h"
+#include "core/backend/backend_client.h"
+#include "core/navigation/navigator.h"
+#include "core/theme/veloria_theme.h"
+#include "features/journal/journal_editor_state.h"
+#include "features/journal/journal_screen_state.h"
+#include "services/journal_service.h"
+#include "services/notebook_service.h"
+#include "task_wait.h"
+#include "test_support.h"
+
+using namespace veloria;
+using veloria::test::await;
+
+class JournalUiTest : public QObject
+{
+    Q_OBJECT
+
+    static std::unique_ptr<AppWindow> open(const QString &page, const QVariantMap &properties, QSize size)
+    {
+        auto app = std::make_unique<AppWindow>(Navigator::instance()->pageUrl(page), properties);
+        app->window()->resize(size);
+        QTest::qWaitForWindowExposed(app->window());
+        return app;
+    }
+
+    static QString themeName() { return VeloriaTheme::instance()->isDark() ? "dark" : "light"; }
+
+private slots:
+    void initTestCase_data()
+    {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light") << false;
+        QTest::newRow("dark") << true;
+    }
+
+    void initTestCase()
+    {
+        ui::trapMessages();
+        if (qEnvironmentVariableIsEmpty("VELORIA_STACK_DIR"))
+            QSKIP("needs the local stack fixture");
+        await(BackendClient::instance().initialize());
+        const auto user = test::signUpUser(test::randomEmail());
+        await(BackendClient::instance().auth().signInWithPassword(user.email, "correct horse 1"));
+        for (const char *name : {"Prayers", "Psalms"})
+            await(NotebookService::create(name));
+        await(JournalService::createJournal(JournalService::newId(), "Morning stillness",
+                                            "Be still, and know that I am God.\n**Rest** before the day begins; "
+                                            "==peace== is a gift, not a prize.",
+                                            "Reflection", "Psalms"));
+        await(JournalService::createJournal(JournalService::newId(), "For my sister",
+                                            "Lord, give [blue]strength[/blue] and *steady hands* to the doctors.",
+                                            "Prayer", "Prayers"));
+        await(JournalService::createJournal(JournalService::newId(), "", "__Three things__: coffee, rain, friends.",
+                                            "Gratitude", ""));
+    }
+
+    void init()
+    {
+        QFETCH_GLOBAL(bool, dark);
+        ui::setSystemDark(dark);
+        VeloriaTheme::instance()->setMode(ThemeMode::System);
+        VeloriaTheme::instance()->finishAnimation();
+    }
+
+    void cleanup()
+    {
+        // Qt 6.4's animation timer complains now and then when the editor's window closes; it is no fault of
+        // the page, and every other warning still fails the case.
+        QStringList messages = ui::takeMessages();
+        messages.removeIf([](const QString &line) { return line.contains("QUnifiedTimer::stopAnimationDriver"); });
+        QVERIFY2(messages.isEmpty(), qPrintable("warnings or errors:\n" + messages.join('\n')));
+    }
+
+    void listColumns_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("columns");
+        QTest::newRow("600 wide") << 600 << 1;
+        QTest::newRow("1200 wide") << 1200 << 2;
+    }
+
+    void listColumns()
+    {
+        QFETCH(int, width);
+        QFETCH(int, columns);
+        auto app = open("JournalScreen", {}, QSize(width, 1000));
+        QQuickWindow *window = app->window();
+        auto *state = window->findChild<JournalScreenState *>();
+        QVERIFY(state);
+        QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), 10000);
+        QCOMPARE(state->visibleJournals().size(), 3);
+        auto *page = ui::findItem(window, "journalScreen");
+        QCOMPARE(page->property("columns").toInt(), columns);
+        QVERIFY(ui::isShown(ui::findItem(window, "journalGrid")));
+        QVERIFY(!ui::isShown(ui::findItem(window, "journalEmptyState")));
+        QTest::qWait(300);
+        ui::screenshot(window, QString("journal-list-%1-%2").arg(width).arg(themeName()));
+
+        if (width == 1200) {
+            // A notebook selected shows its actions; a search without matches shows the empty state.
+            state->selectNotebook("Psalms");
+            QTRY_VERIFY(ui::isShown(ui::findItem(window, "renameNotebookButton")));
+            QCOMPARE(state->visibleJournals().size(), 1);
+            state->setQuery("nothing like this");
+            QTRY_VERIFY(ui::isShown(ui::findItem(window, "journalEmptyState")));
+            QTest::qWait(200);
+            ui::screenshot(window, "journal-empty-" + themeName());
+        }
+    }
+
+    void editorWithPreview()
+    {
+        auto app = open("JournalEditor",
+                        {{"title", "Psalm 23"},
+                         {"content", "The Lord is my **shepherd**; I shall not *want*.\n"
+                                     "He makes me lie down in ==green pastures==, beside [blue]still waters[/blue]."},
+                         {"category", "Study"},
+                         {"folder", "Psalms"}},
+                        QSize(1200, 1000));
+        QQuickWindow *window = app->window();
+        auto *state = window->findChild<JournalEditorState *>();
+        QVERIFY(state);
+        QCOMPARE(state->heading(), QString("New Journal"));
+        QCOMPARE(state->sectionHeading(), QString("Study · Psalms"));
+        QVERIFY(!ui::isShown(ui::findItem(window, "journalPreview")));
+        state->setShowPreview(true);
+        QTRY_VERIFY(ui::isShown(ui::findItem(window, "journalPreview")));
+        const QString preview = ui::findItem(window, "journalPreviewText")->property("text").toString();
+        QVERIFY(preview.contains("font-weight:800;\">shepherd</span>"));
+        QCOMPARE(ui::findItem(window, "journalPreviewToggle")->property("text").toString(), QString("Hide preview"));
+
+        // Bold on the body's real selection wraps it and the preview follows.
+        auto *body = ui::findItem(window, "journalBody");
+        QMetaObject::invokeMethod(body, "select", Q_ARG(int, 4), Q_ARG(int, 8));
+        QMetaObject::invokeMethod(ui::findItem(window, "boldTool"), "clicked");
+        QTRY_VERIFY(state->content().startsWith("The **Lord** is"));
+        QTRY_VERIFY(ui::findItem(window, "journalPreviewText")->property("text").toString().contains(">Lord</span>"));
+        QTest::qWait(300);
+        ui::screenshot(window, "journal-editor-" + themeName());
+    }
+};
+
+VELORIA_UI_TEST_MAIN(JournalUiTest)
+#include "journal_ui_test.moc"
