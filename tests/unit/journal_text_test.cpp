@@ -1,5 +1,6 @@
 // The journal markup: how marked text becomes styled runs, and that no input breaks it.
 #include "journal_text.h"
+#include "journal_text_reference.h"
 
 #include <QRandomGenerator>
 #include <QRegularExpression>
@@ -45,54 +46,9 @@ QStringList describe(const JournalTextSpan &span)
     return runs;
 }
 
-// The same rules written as the one regular expression they come from, to cross-check the scanner.
-JournalTextSpan viaRegularExpression(const QString &text)
-{
-    static const QRegularExpression pattern(
-        QStringLiteral(R"((\*\*(.*?)\*\*|\*(.*?)\*|__(.*?)__|==(.*?)==|\[(red|orange|yellow|green|blue|purple|black)\](.*?)\[/[a-z]+\]))"),
-        QRegularExpression::DotMatchesEverythingOption);
-    JournalTextSpan span;
-    qsizetype last = 0;
-    auto it = pattern.globalMatch(text);
-    while (it.hasNext()) {
-        const auto match = it.next();
-        if (match.capturedStart() > last)
-            span.children.append({text.mid(last, match.capturedStart() - last), base});
-        JournalTextStyle style = base;
-        QString inner;
-        const QString whole = match.captured(0);
-        if (whole.startsWith(QLatin1String("**"))) {
-            style.weight = 800;
-            inner = match.captured(2);
-        } else if (whole.startsWith(QLatin1Char('*'))) {
-            style.italic = true;
-            inner = match.captured(3);
-        } else if (whole.startsWith(QLatin1String("__"))) {
-            style.underline = true;
-            style.decorationThickness = 1.5;
-            inner = match.captured(4);
-        } else if (whole.startsWith(QLatin1String("=="))) {
-            style.background = QColor::fromRgba(0xFFFFE8A3);
-            style.color = QColor::fromRgba(0xFF2A1A1A);
-            inner = match.captured(5);
-        } else {
-            style.weight = 600;
-            style.color = formatJournalText(QStringLiteral("[%1]x[/%1]").arg(match.captured(6)), base)
-                              .children.first()
-                              .style.color;
-            inner = match.captured(7);
-        }
-        span.children.append({inner, style});
-        last = match.capturedEnd();
-    }
-    if (last < text.size())
-        span.children.append({text.mid(last), base});
-    return span;
-}
-
 QString markersRemoved(const QString &text)
 {
-    return viaRegularExpression(text).plainText();
+    return test::viaRegularExpression(text, base).plainText();
 }
 
 } // namespace
@@ -150,7 +106,7 @@ private slots:
         QFETCH(QStringList, runs);
         const JournalTextSpan span = formatJournalText(text, base);
         QCOMPARE(describe(span), runs);
-        QCOMPARE(describe(span), describe(viaRegularExpression(text)));
+        QCOMPARE(describe(span), describe(test::viaRegularExpression(text, base)));
     }
 
     void styles()
@@ -205,7 +161,7 @@ private slots:
             for (int j = 0; j < length; ++j)
                 text += pieces[int(random.bounded(pieces.size()))];
             const JournalTextSpan span = formatJournalText(text, base);
-            if (describe(span) != describe(viaRegularExpression(text)))
+            if (describe(span) != describe(test::viaRegularExpression(text, base)))
                 QFAIL(qPrintable("differs from the rules for: " + text));
             QCOMPARE(span.plainText(), markersRemoved(text));
         }
