@@ -17,7 +17,10 @@ insert into posts (user_id, content, visibility) values (:'anna', 'Private thoug
 insert into posts (user_id, content, type) values (:'anna', 'Hello', 'general');
 select tests.clear_authentication();
 select results_eq(
-  format($$ select user_id::text, type, message from activity_notifications where actor_id = %L order by message $$, :'anna'),
+  -- Accounts of other tests on the shared database may be opted in too: look at this test's accounts only.
+  format($$ select user_id::text, type, message from activity_notifications
+            where actor_id = %L and user_id in (%L, %L, %L, %L, %L) order by message $$,
+         :'anna', :'anna', :'ben', :'cara', :'dan', :'eve'),
   format($$ values (%L, 'new_post', 'Anna shared a new post.'), (%L, 'new_post', 'Anna shared a new post.'),
                    (%L, 'new_post', 'Anna shared a prayer request.'), (%L, 'new_post', 'Anna shared a prayer request.') $$,
          :'ben', :'eve', :'ben', :'eve'),
@@ -73,7 +76,8 @@ select is((select count(*)::int from activity_notifications where actor_id = :'d
 select tests.authenticate_as(:'anna');
 update posts set visibility = 'public' where content = 'Private thoughts';
 select tests.clear_authentication();
-select is((select count(*)::int from activity_notifications where type = 'new_post' and actor_id = :'anna'), 4,
+select is((select count(*)::int from activity_notifications
+           where type = 'new_post' and actor_id = :'anna' and user_id in (:'ben', :'eve')), 4,
           'only new posts are announced');
 
 select tests.authenticate_as(:'ben');
