@@ -324,7 +324,9 @@ private slots:
         r = rest("DELETE", "faith_activity?id=in.(" + w + "1," + w + "3)&select=amount", token, QByteArray(),
                  representation);
         QCOMPARE(r.status, 200);
-        QCOMPARE(column(r, "amount"), (QStringList{"9", "7"}));
+        QStringList deleted = column(r, "amount"); // a write returns its rows in no set order
+        deleted.sort();
+        QCOMPARE(deleted, (QStringList{"7", "9"}));
         r = rest("DELETE", "faith_activity?id=eq." + w + "2", token);
         QCOMPARE(r.status, 204);
         r = rest("GET", "faith_activity?select=id&id=like." + w + "*", token);
