@@ -1,0 +1,163 @@
+#include "faith_check_in_service.h"
+
+#include "core/backend/backend_client.h"
+#include "core/backend/query_builder.h"
+#include "core/clock.h"
+#include "core/errors.h"
+#include "core/store/preference_store.h"
+#include "core/with_timeout.h"
+#include "services/bible_api_service.h"
+#include "services/faith_activity_service.h"
+#include "services/profile_service.h"
+#include "services/streak_logic.h"
+
+#include <QDebug>
+#include <QJsonArray>
+#include <QJsonDocument>
+
+#if __has_include("services/reminder_service.h")
+#include "services/reminder_service.h"
+#define VELORIA_HAS_REMINDERS 1
+#endif
+
+namespace veloria {
+
+namespace {
+
+const QString table = QStringLiteral("faith_check_ins");
+
+std::optional<FaithCheckInModel> deviceCopy(const QString &userId, const QString &today)
+{
+    const auto text = PreferenceStore::instance().getString(FaithCheckInService::deviceKey(userId));
+    if (!text)
+        return std::nullopt;
+    const QJsonDocument document = QJsonDocument::fromJson(text->toUtf8());
+    if (!document.isObject())
+        return std::nullopt;
+    FaithCheckInModel stored = FaithCheckInModel::fromMap(document.object());
+    if (stored.date() != today)
+        return std::nullopt;
+    return stored;
+}
+
+void storeDeviceCopy(const QString &userId, const FaithCheckInModel &checkIn)
+{
+    PreferenceStore::instance().setString(
+        FaithCheckInService::deviceKey(userId),
+        QString::fromUtf8(QJsonDocument(checkIn.toMap()).toJson(QJsonDocument::Compact)));
+}
+
+// The reference of the latest earlier check-in with this mood, or none.
+QCoro::Task<std::optional<QString>> previousReference(QString userId, QString mood, QString today)
+{
+    try {
+        const QJsonValue row = co_await BackendClient::instance()
+                                   .from(table)
+                                   .select(QStringLiteral("verse_reference"))
+                                   .eq(QStringLiteral("user_id"), userId)
+                                   .eq(QStringLiteral("mood"), mood)
+                                   .lt(QStringLiteral("check_in_date"), today)
+                                   .order(QStringLiteral("check_in_date"))
+                                   .limit(1)
+                                   .maybeSingle()
+                                   .execute();
+        const QJsonValue reference = row.toObject().value(QStringLiteral("verse_reference"));
+        if (reference.isString())
+            co_return reference.toString();
+    } catch (const std::exception &error) {
+        qDebug().noquote() << QStringLiteral("CHECK-IN HISTORY ERROR: ") + errorText(error);
+    }
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> lookUp(QString reference)
+{
+    try {
+        co_return co_await withTimeout(BibleService::searchVerse(reference),
+                                       FaithCheckInService::lookupLimit);
+    } catch (const TimeoutError &) {
+        co_return std::nullopt;
+    }
+}
+
+} // namespace
+
+QString FaithCheckInService::deviceKey(const QString &userId)
+{
+    return QStringLiteral("faith_check_in_") + userId;
+}
+
+QString FaithCheckInService::lastVerseKey(const QString &userId, const QString &mood)
+{
+    return QStringLiteral("faith_check_in_last_verse_") + userId + QLatin1Char('_') + mood;
+}
+
+QCoro::Task<std::optional<FaithCheckInModel>> FaithCheckInService::loadToday()
+{
+    const QString userId = BackendClient::instance().currentUserId();
+    if (userId.isEmpty())
+        co_return std::nullopt;
+    const QString today = StreakLogic::dateKey(Clock::now());
+    const std::optional<FaithCheckInModel> local = deviceCopy(userId, today);
+    try {
+        const QJsonValue row = co_await BackendClient::instance()
+                                   .from(table)
+                                   .select()
+                                   .eq(QStringLiteral("user_id"), userId)
+                                   .eq(QStringLiteral("check_in_date"), today)
+                                   .maybeSingle()
+                                   .execute();
+        if (!row.isObject())
+            co_return local;
+        const FaithCheckInModel remote = FaithCheckInModel::fromMap(row.toObject());
+        storeDeviceCopy(userId, remote);
+        co_return remote;
+    } catch (const std::exception &error) {
+        qDebug().noquote() << QStringLiteral("CHECK-IN LOAD ERROR: ") + errorText(error);
+    }
+    co_return local;
+}
+
+QCoro::Task<FaithCheckInModel> FaithCheckInService::save(QString mood)
+{
+    const QString userId = BackendClient::instance().currentUserId();
+    if (userId.isEmpty())
+        throw StateError(QStringLiteral("User not logged in"));
+    PreferenceStore &store = PreferenceStore::instance();
+    const QString today = StreakLogic::dateKey(Clock::now());
+
+    QSet<QString> excluded;
+    if (const auto last = store.getString(lastVerseKey(userId, mood)))
+        excluded.insert(*last);
+    if (const auto previous = co_await previousReference(userId, mood, today))
+        excluded.insert(*previous);
+
+    const MoodVerse chosen = FaithCheckInModel::recommendVerse(mood, excluded);
+    const std::optional<QString> found = co_await lookUp(chosen.reference);
+    const QString text =
+        found && !found->trimmed().isEmpty() ? found->trimmed() + QStringLiteral(" \u2014 KJV") : chosen.text;
+
+    const FaithCheckInModel checkIn(mood, today, chosen.reference, text);
+    storeDeviceCopy(userId, checkIn);
+    store.setString(lastVerseKey(userId, mood), chosen.reference);
+
+    QJsonObject row = checkIn.toMap();
+    row.insert(QStringLiteral("user_id"), userId);
+    row.insert(QStringLiteral("updated_at"), ProfileService::timestamp());
+    try {
+        co_await BackendClient::instance()
+            .from(table)
+            .upsert(row, QStringLiteral("user_id,check_in_date"))
+            .execute();
+    } catch (const std::exception &error) {
+        qDebug().noquote() << QStringLiteral("CHECK-IN SAVE PENDING: ") + errorText(error);
+    }
+
+    co_await FaithActivityService::record(QStringLiteral("check_in"), 1, QStringLiteral("daily-check-in"));
+#ifdef VELORIA_HAS_REMINDERS
+    co_await ReminderService::scheduleMoodFollowUp(mood);
+#endif
+    co_return checkIn;
+}
+
+} // namespace veloria

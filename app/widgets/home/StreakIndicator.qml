@@ -1,0 +1,116 @@
+import QtQuick
+import QtQuick.Controls
+import Veloria
+
+// The streak badge: a pill with a flame and the current streak; tapping explains what counts.
+Item {
+    id: badge
+    property int currentStreak: 0
+    property int bestStreak: 0
+    property bool completedToday: false
+    readonly property alias dialog: dialog
+
+    implicitWidth: pill.width
+    implicitHeight: pill.height
+    Accessible.role: Accessible.Button
+    Accessible.name: HomeWidgetTexts.streakTooltip(completedToday)
+    activeFocusOnTab: true
+    Keys.onReturnPressed: dialog.open()
+    Keys.onSpacePressed: dialog.open()
+
+    readonly property color primary: VeloriaTheme.primary
+
+    Rectangle {
+        id: pill
+        width: row.implicitWidth + 28
+        height: 40
+        radius: height / 2
+        color: badge.completedToday ? Qt.rgba(badge.primary.r, badge.primary.g, badge.primary.b, 0.12)
+                                    : VeloriaTheme.surface
+        border.width: 1
+        border.color: badge.completedToday ? Qt.rgba(badge.primary.r, badge.primary.g, badge.primary.b, 0.40)
+                                           : VeloriaTheme.divider
+
+        Row {
+            id: row
+            anchors.centerIn: parent
+            spacing: 6
+            HomeIcon {
+                name: "flame"
+                size: 19
+                filled: badge.completedToday
+                color: badge.completedToday ? badge.primary : VeloriaTheme.onSurfaceVariant
+                anchors.verticalCenter: parent.verticalCenter
+            }
+            Text {
+                objectName: "streakNumber"
+                text: badge.currentStreak
+                font: VeloriaTheme.labelLarge
+                color: VeloriaTheme.onSurface
+                anchors.verticalCenter: parent.verticalCenter
+            }
+        }
+        Rectangle {
+            visible: badge.activeFocus
+            anchors.fill: parent
+            anchors.margins: -3
+            radius: height / 2
+            color: "transparent"
+            border.width: 2
+            border.color: VeloriaThemeHelpers.accent
+        }
+    }
+
+    MouseArea {
+        id: area
+        anchors.fill: pill
+        hoverEnabled: true
+        cursorShape: Qt.PointingHandCursor
+        onClicked: dialog.open()
+    }
+    ToolTip.visible: area.containsMouse
+    ToolTip.delay: 500
+    ToolTip.text: HomeWidgetTexts.streakTooltip(completedToday)
+
+    Dialog {
+        id: dialog
+        objectName: "streakDialog"
+        parent: Overlay.overlay
+        anchors.centerIn: parent
+        width: Math.min(420, (parent ? parent.width : 420) - 48)
+        modal: true
+        padding: 24
+        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        background: Rectangle {
+            radius: 24
+            color: VeloriaTheme.surface
+            border.width: 1
+            border.color: VeloriaThemeHelpers.veloriaBorder
+        }
+        header: Text {
+            text: "Meaningful activity"
+            font: VeloriaTheme.titleLarge
+            color: VeloriaThemeHelpers.veloriaTitleColor
+            leftPadding: 24
+            topPadding: 24
+        }
+        contentItem: Text {
+            objectName: "streakDialogText"
+            text: HomeWidgetTexts.streakDialogText(badge.currentStreak, badge.bestStreak, badge.completedToday)
+            font: VeloriaTheme.bodyMedium
+            color: VeloriaThemeHelpers.veloriaBodyText
+            wrapMode: Text.WordWrap
+        }
+        footer: Item {
+            implicitHeight: done.implicitHeight + 24
+            TextButton {
+                id: done
+                text: "Done"
+                anchors.right: parent.right
+                anchors.rightMargin: 16
+                anchors.top: parent.top
+                onClicked: dialog.close()
+            }
+        }
+    }
+}
