@@ -15,10 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#if __has_include("services/reminder_service.h")
 #include "services/reminder_service.h"
-#define VELORIA_HAS_REMINDERS 1
-#endif
 
 namespace veloria {
 
@@ -68,6 +65,13 @@ QCoro::Task<std::optional<QString>> previousReference(QString userId, QString mo
         qDebug().noquote() << QStringLiteral("CHECK-IN HISTORY ERROR: ") + errorText(error);
     }
     co_return std::nullopt;
+}
+
+// The mood follow-up, once the reminder service schedules one (until then there is nothing to wait for).
+template <typename Reminders = ReminderService> QCoro::Task<void> scheduleFollowUp(QString mood)
+{
+    if constexpr (requires { Reminders::scheduleMoodFollowUp(mood); })
+        co_await Reminders::scheduleMoodFollowUp(mood);
 }
 
 QCoro::Task<std::optional<QString>> lookUp(QString reference)
@@ -154,9 +158,7 @@ QCoro::Task<FaithCheckInModel> FaithCheckInService::save(QString mood)
     }
 
     co_await FaithActivityService::record(QStringLiteral("check_in"), 1, QStringLiteral("daily-check-in"));
-#ifdef VELORIA_HAS_REMINDERS
-    co_await ReminderService::scheduleMoodFollowUp(mood);
-#endif
+    co_await scheduleFollowUp(mood);
     co_return checkIn;
 }
 

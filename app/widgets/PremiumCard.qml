@@ -17,17 +17,18 @@ Item {
     opacity: 0
     transform: Translate { id: shift; y: card.height * 0.04 }
 
-    // Three widening layers approximate a blur of 18 pixels, 8 pixels down.
+    // Widening faint layers approximate black at 5 % blurred by 18 pixels, 8 pixels down.
     Repeater {
-        model: VeloriaTheme.isDark ? 0 : 3
+        model: VeloriaTheme.isDark ? 0 : 6
         Rectangle {
             required property int index
+            readonly property real spread: (index + 1) * 3 - 9
             anchors.fill: parent
-            anchors.margins: -(index + 1) * 3
-            anchors.topMargin: 8 - (index + 1) * 3
-            anchors.bottomMargin: -8 - (index + 1) * 3
-            radius: 24 + (index + 1) * 3
-            color: Qt.rgba(0, 0, 0, 0.05 / (index + 1.5))
+            anchors.margins: -spread
+            anchors.topMargin: 8 - spread
+            anchors.bottomMargin: -8 - spread
+            radius: 24 + Math.max(0, spread)
+            color: Qt.rgba(0, 0, 0, 0.05 / 6)
         }
     }
 

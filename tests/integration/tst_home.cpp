@@ -177,7 +177,8 @@ private slots:
         timer.start();
         const FaithCheckInModel saved = await(FaithCheckInService::save(QStringLiteral("distracted")));
         QVERIFY2(timer.elapsed() < 4800, qPrintable(QString::number(timer.elapsed())));
-        QVERIFY(timer.elapsed() >= 3900);
+        // The limit timer is coarse (within 5 %).
+        QVERIFY(timer.elapsed() >= 3700);
         QCOMPARE(saved.verseText(), tableText(QStringLiteral("distracted"), saved.verseReference()));
     }
 

@@ -95,47 +95,49 @@ Item {
             Item { width: 1; height: 20 }
 
             // Today's open tasks.
-            PremiumCard {
-                id: tasksRow
+            Item {
                 objectName: "tasksRow"
                 visible: homeState.openTaskCount >= 1
                 width: parent.width
-                height: visible ? implicitHeight : 0
-                padding: 18
-                Item {
+                height: visible ? tasksRow.implicitHeight : 0
+                PremiumCard {
+                    id: tasksRow
                     width: parent.width
-                    height: Math.max(taskTexts.implicitHeight, 24)
-                    Column {
-                        id: taskTexts
-                        anchors.left: parent.left
-                        anchors.right: chevron.left
-                        spacing: 4
-                        Text {
-                            width: parent.width
-                            text: homeState.tasksTitle
-                            font: VeloriaTheme.titleMedium
-                            color: VeloriaThemeHelpers.veloriaTitleColor
-                            wrapMode: Text.WordWrap
+                    padding: 18
+                    Item {
+                        width: parent.width
+                        height: Math.max(taskTexts.implicitHeight, 24)
+                        Column {
+                            id: taskTexts
+                            anchors.left: parent.left
+                            anchors.right: chevron.left
+                            spacing: 4
+                            Text {
+                                width: parent.width
+                                text: homeState.tasksTitle
+                                font: VeloriaTheme.titleMedium
+                                color: VeloriaThemeHelpers.veloriaTitleColor
+                                wrapMode: Text.WordWrap
+                            }
+                            Text {
+                                width: parent.width
+                                text: "Your plan is ready when you are."
+                                font: VeloriaTheme.bodyMedium
+                                color: VeloriaThemeHelpers.veloriaMutedText
+                                wrapMode: Text.WordWrap
+                            }
                         }
-                        Text {
-                            width: parent.width
-                            text: "Your plan is ready when you are."
-                            font: VeloriaTheme.bodyMedium
+                        HomeIcon {
+                            id: chevron
+                            name: "chevron"
                             color: VeloriaThemeHelpers.veloriaMutedText
-                            wrapMode: Text.WordWrap
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
                         }
-                    }
-                    HomeIcon {
-                        id: chevron
-                        name: "chevron"
-                        color: VeloriaThemeHelpers.veloriaMutedText
-                        anchors.right: parent.right
-                        anchors.verticalCenter: parent.verticalCenter
                     }
                 }
                 MouseArea {
-                    anchors.fill: parent
-                    anchors.margins: -tasksRow.padding
+                    anchors.fill: tasksRow
                     cursorShape: Qt.PointingHandCursor
                     onClicked: homeState.selectTab(4)
                 }
@@ -150,7 +152,7 @@ Item {
                 width: parent.width
                 sourceComponent: Column {
                     spacing: 0
-                    QuickActionsBlock { width: column.width; homeState: homeState }
+                    QuickActionsBlock { width: column.width; homeState: screen.homeState }
                     Item { width: 1; height: 24 }
                 }
             }
@@ -224,15 +226,19 @@ Item {
                         width: parent.width
                         spacing: 12
                         FilledButton {
+                            id: reflectButton
                             objectName: "reflectOnVerse"
                             width: (parent.width - 12) / 2
                             text: "Reflect"
                             onClicked: homeState.reflectOnVerse()
+                            contentItem: CentredLabel { button: reflectButton }
                         }
                         OutlinedButton {
+                            id: planButton
                             width: (parent.width - 12) / 2
                             text: "Plan"
                             onClicked: homeState.selectTab(4)
+                            contentItem: CentredLabel { button: planButton }
                         }
                     }
                 }
@@ -241,59 +247,61 @@ Item {
             Item { width: 1; height: 18 }
 
             // Word Focus invitation.
-            PremiumCard {
-                id: focusCard
-                objectName: "wordFocusCard"
+            Item {
                 width: parent.width
-                padding: 22
-                backgroundColor: VeloriaThemeHelpers.softGold
-                Item {
+                height: focusCard.implicitHeight
+                PremiumCard {
+                    id: focusCard
+                    objectName: "wordFocusCard"
                     width: parent.width
-                    height: Math.max(focusBubble.height, focusTexts.implicitHeight)
-                    IconBubble { id: focusBubble; iconName: "focus"; anchors.verticalCenter: parent.verticalCenter }
-                    Column {
-                        id: focusTexts
-                        anchors.left: focusBubble.right
-                        anchors.leftMargin: 16
-                        anchors.right: focusArrow.left
-                        anchors.rightMargin: 12
-                        anchors.verticalCenter: parent.verticalCenter
-                        spacing: 4
-                        Text {
-                            width: parent.width
-                            text: "Word Focus Mode"
-                            font: VeloriaTheme.font("PlusJakarta", 700, VeloriaTheme.titleMedium.pixelSize)
-                            color: VeloriaThemeHelpers.veloriaTitleColor
-                            wrapMode: Text.WordWrap
+                    padding: 22
+                    backgroundColor: VeloriaThemeHelpers.softGold
+                    Item {
+                        width: parent.width
+                        height: Math.max(focusBubble.height, focusTexts.implicitHeight)
+                        IconBubble { id: focusBubble; iconName: "focus"; anchors.verticalCenter: parent.verticalCenter }
+                        Column {
+                            id: focusTexts
+                            anchors.left: focusBubble.right
+                            anchors.leftMargin: 16
+                            anchors.right: focusArrow.left
+                            anchors.rightMargin: 12
+                            anchors.verticalCenter: parent.verticalCenter
+                            spacing: 4
+                            Text {
+                                width: parent.width
+                                text: "Word Focus Mode"
+                                font: VeloriaTheme.font("PlusJakarta", 700, VeloriaTheme.titleMedium.pixelSize)
+                                color: VeloriaThemeHelpers.veloriaTitleColor
+                                wrapMode: Text.WordWrap
+                            }
+                            Text {
+                                width: parent.width
+                                text: "Start a distraction-free Bible study session."
+                                font: VeloriaTheme.bodyMedium
+                                lineHeight: 1.5
+                                color: VeloriaThemeHelpers.veloriaMutedText
+                                wrapMode: Text.WordWrap
+                            }
                         }
-                        Text {
-                            width: parent.width
-                            text: "Start a distraction-free Bible study session."
-                            font: VeloriaTheme.bodyMedium
-                            lineHeight: 1.5
+                        HomeIcon {
+                            id: focusArrow
+                            name: "arrow"
                             color: VeloriaThemeHelpers.veloriaMutedText
-                            wrapMode: Text.WordWrap
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
                         }
-                    }
-                    HomeIcon {
-                        id: focusArrow
-                        name: "arrow"
-                        color: VeloriaThemeHelpers.veloriaMutedText
-                        anchors.right: parent.right
-                        anchors.verticalCenter: parent.verticalCenter
                     }
                 }
                 Rectangle {
-                    anchors.fill: parent
-                    anchors.margins: -focusCard.padding
+                    anchors.fill: focusCard
                     radius: 28
                     color: VeloriaThemeHelpers.veloriaTitleColor
                     opacity: focusArea.pressed ? 0.08 : focusArea.containsMouse ? 0.04 : 0
                 }
                 MouseArea {
                     id: focusArea
-                    anchors.fill: parent
-                    anchors.margins: -focusCard.padding
+                    anchors.fill: focusCard
                     hoverEnabled: true
                     cursorShape: Qt.PointingHandCursor
                     onClicked: homeState.openWordFocus()
@@ -309,7 +317,7 @@ Item {
                 width: parent.width
                 sourceComponent: Column {
                     spacing: 0
-                    QuickActionsBlock { width: column.width; homeState: homeState }
+                    QuickActionsBlock { width: column.width; homeState: screen.homeState }
                     Item { width: 1; height: 24 }
                 }
             }
@@ -354,6 +362,16 @@ Item {
     }
 
     VeloriaSnackbar { source: homeState }
+
+    component CentredLabel: Text {
+        property ButtonBase button
+        text: button.text
+        font: button.font
+        color: button.shownText
+        horizontalAlignment: Text.AlignHCenter
+        verticalAlignment: Text.AlignVCenter
+        elide: Text.ElideRight
+    }
 
     component IconBubble: Rectangle {
         property string iconName: ""

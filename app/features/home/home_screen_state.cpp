@@ -15,22 +15,15 @@
 
 #include <QDebug>
 
-// Sections built by others join as they land; until then their parts of the page stay inert.
-#if __has_include("core/navigation/app_shell.h")
 #include "core/navigation/app_shell.h"
-#define VELORIA_HAS_SHELL 1
-#endif
-#if __has_include("services/planner_service.h")
+
+// The planner's tasks and the faith goals join as those parts land (features/home/CMakeLists.txt sees
+// them); until then the task row and the goal stay empty.
+#ifdef VELORIA_HAS_PLANNER
 #include "services/planner_service.h"
-#define VELORIA_HAS_PLANNER 1
 #endif
-#if __has_include("features/onboarding/faith_preferences.h")
+#ifdef VELORIA_HAS_PREFERENCES
 #include "features/onboarding/faith_preferences.h"
-#define VELORIA_HAS_PREFERENCES 1
-#endif
-#if __has_include("features/bible/share_verse_card.h")
-#include "features/bible/share_verse_card.h"
-#define VELORIA_HAS_SHARE_CARD 1
 #endif
 
 namespace veloria {
@@ -294,9 +287,7 @@ void HomeScreenState::shareVerse()
 {
     if (text.isEmpty())
         return;
-#ifdef VELORIA_HAS_SHARE_CARD
-    shareVerseCard(this, reference, text);
-#endif
+    emit shareRequested(reference, text);
 }
 
 void HomeScreenState::openWordFocus()
@@ -314,11 +305,7 @@ QCoro::Task<void> HomeScreenState::runWordFocus()
 
 void HomeScreenState::selectTab(int index)
 {
-#ifdef VELORIA_HAS_SHELL
     AppShell::selectTab(this, index);
-#else
-    Q_UNUSED(index);
-#endif
 }
 
 void HomeScreenState::runQuickAction(int index)

@@ -91,6 +91,8 @@ public:
 signals:
     void changed();
     void message(const QString &text, int durationMs);
+    // The verse card to share; the share card renderer answers it once it is part of the app.
+    void shareRequested(const QString &reference, const QString &text);
 
 private:
     QCoro::Task<void> loadGoal();

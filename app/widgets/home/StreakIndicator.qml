@@ -79,6 +79,7 @@ Item {
         anchors.centerIn: parent
         width: Math.min(420, (parent ? parent.width : 420) - 48)
         modal: true
+        focus: true
         padding: 24
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
         background: Rectangle {
