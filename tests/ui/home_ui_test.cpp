@@ -175,10 +175,9 @@ private slots:
         QVERIFY(ui::isShown(ui::findItem(window, "checkInPanel")));
         QCOMPARE(state->checkIn()->verseReference(), saved.verseReference());
         QTRY_COMPARE(text(window, "streakNumber"), QString("1"));
-        if (state->openTaskCount() > 0) {
-            QCOMPARE(state->openTaskCount(), 2);
-            QVERIFY(ui::isShown(ui::findItem(window, "tasksRow")));
-        }
+        QCOMPARE(state->openTaskCount(), 2);
+        QVERIFY(ui::isShown(ui::findItem(window, "tasksRow")));
+        QCOMPARE(state->tasksTitle(), QString("2 tasks planned for today"));
         shoot(window, name);
 
         // The streak badge explains itself.
