@@ -8,7 +8,11 @@ Item {
     objectName: "homeScreen"
     readonly property alias homeState: homeState
 
-    HomeScreenState { id: homeState }
+    HomeScreenState {
+        id: homeState
+        onShareRequested: (reference, text) => shareCard.shareVerseCard(reference, text)
+    }
+    ShareVerseCard { id: shareCard }
 
     readonly property real sideMargin: width > 900 ? 32 : 24
 
@@ -362,6 +366,7 @@ Item {
     }
 
     VeloriaSnackbar { source: homeState }
+    VeloriaSnackbar { source: shareCard.renderer }
 
     component CentredLabel: Text {
         property ButtonBase button

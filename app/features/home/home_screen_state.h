@@ -91,7 +91,7 @@ public:
 signals:
     void changed();
     void message(const QString &text, int durationMs);
-    // The verse card to share; the share card renderer answers it once it is part of the app.
+    // The verse card to share; the view hands it to the share card renderer.
     void shareRequested(const QString &reference, const QString &text);
 
 private:
