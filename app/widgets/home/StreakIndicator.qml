@@ -82,6 +82,7 @@ Item {
         focus: true
         padding: 24
         closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, VeloriaTheme.isDark ? 0.6 : 0.32) }
         background: Rectangle {
             radius: 24
             color: VeloriaTheme.surface
