@@ -3,6 +3,7 @@
 #include "app_root/backend_start.h"
 #include "core/errors.h"
 #include "core/still_shown.h"
+#include "services/reminder_service.h"
 
 #include <QDebug>
 
@@ -36,6 +37,19 @@ QCoro::Task<> StartupState::attempt()
     // From here on the app root is shown; ready never goes back.
     ready_ = true;
     emit changed();
+
+    // Reminders start in the background; the app works without them.
+    try {
+        co_await ReminderService::initialize();
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "Reminder restore pending: " + errorText(error);
+        co_return;
+    }
+    try {
+        ReminderService::watchAccount();
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "Reminder restore pending: " + errorText(error);
+    }
 }
 
 } // namespace veloria

@@ -204,8 +204,7 @@ void AppShellState::activityArrived(const QJsonObject &row)
     const auto alert = AppShell::alertFor(row);
     if (!alert)
         return;
-    // ReminderService::showCommunityActivity(alert->message, alert->isPost) shows the local alert here once
-    // reminder scheduling exists.
+    ReminderService::showCommunityActivity(alert->message, alert->isPost);
     emit communityAlert(alert->message, alert->isPost);
 }
 
@@ -214,8 +213,7 @@ void AppShellState::resumed()
     startActivitySync();
     JournalService::changes().increment();
     AppShell::homeRefreshRequested().increment();
-    // ReminderService::restore() starts here once reminder scheduling exists; a failure is only logged as
-    // "Reminder restore pending: " + the error.
+    ReminderService::startRestore();
 }
 
 void AppShellState::openPendingDestination()
