@@ -297,7 +297,9 @@ private slots:
     void introductionIsAskedOncePerUser()
     {
         installPermission(NotificationPermission::denied);
-        await(auth().signInWithPassword(signUpUser(randomEmail(), password).email, password));
+        // Past the first-run journey, which would otherwise open first.
+        await(auth().signInWithPassword(signUpUser(randomEmail(), password, {{"journey_completed", true}}).email,
+                                        password));
         QVERIFY(await(NotificationPermissionService::shouldShowIntroduction()));
 
         AccountEntryState entry;

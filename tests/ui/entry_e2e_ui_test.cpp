@@ -83,6 +83,14 @@ private slots:
         typeInto(window, "passwordField", "secret-123");
         ui::screenshot(window, "e2e-sign-up");
         QTest::keyClick(window, Qt::Key_Return); // Enter submits
+        // A new account goes through the first-run journey: companions, goals, rhythm.
+        QQuickItem *journey = waitForItem(window, "journeyMain");
+        QVERIFY(journey);
+        clickWhenSettled(window, journey);
+        clickWhenSettled(window, waitForItem(window, "chooseAll"));
+        clickWhenSettled(window, journey);
+        QVERIFY(waitForItem(window, "journeyTime"));
+        clickWhenSettled(window, journey);
         QVERIFY(showsShellOnHome(window));
         ui::screenshot(window, "e2e-shell-after-sign-up");
         QVERIFY(BackendClient::instance().auth().currentSession());
