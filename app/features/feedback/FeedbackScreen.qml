@@ -1,0 +1,124 @@
+import QtQuick
+import QtQuick.Controls
+import Veloria
+
+// Report a problem or suggest an improvement.
+Page {
+    id: page
+    readonly property alias state: feedbackState
+
+    FeedbackScreenState {
+        id: feedbackState
+        onSent: thanks.open()
+    }
+
+    background: Rectangle { color: VeloriaTheme.background }
+    header: SettingsPageHeader { title: "Feedback" }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: column.implicitHeight + 48
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: column
+            width: Math.min(560, page.width - 48)
+            x: (page.width - width) / 2
+            y: 24
+            spacing: 18
+
+            Text {
+                width: parent.width
+                wrapMode: Text.WordWrap
+                text: "Help us improve Veloria."
+                font: VeloriaTheme.font("Cormorant", 600, 32)
+                color: VeloriaThemeHelpers.veloriaTitleColor
+            }
+            Text {
+                width: parent.width
+                wrapMode: Text.WordWrap
+                text: "Report something that is not working or suggest an improvement for a future release."
+                font: VeloriaTheme.bodyLarge
+                color: VeloriaTheme.onSurfaceVariant
+            }
+            SegmentedControl {
+                objectName: "feedbackCategory"
+                width: parent.width
+                enabled: !feedbackState.sending
+                options: [{ value: "problem", label: "Problem", iconName: "bug_report" },
+                          { value: "suggestion", label: "Suggestion", iconName: "lightbulb" }]
+                value: feedbackState.category
+                onChosen: (value) => feedbackState.category = value
+            }
+            VeloriaTextArea {
+                id: messageInput
+                objectName: "feedbackMessage"
+                width: parent.width
+                label: "Tell us what happened or what you would change"
+                minLines: 7
+                maxLines: 12
+                maxLength: 2000
+                enabled: !feedbackState.sending
+                text: feedbackState.messageText
+                onTextChanged: feedbackState.messageText = text
+            }
+            FilledButton {
+                id: sendButton
+                objectName: "sendFeedbackButton"
+                width: parent.width
+                height: 48
+                text: feedbackState.sending ? "Sending…" : "Send feedback"
+                enabled: !feedbackState.sending
+                contentItem: Item {
+                    IconLabel {
+                        anchors.centerIn: parent
+                        button: sendButton
+                        iconName: "send"
+                    }
+                }
+                onClicked: feedbackState.submit()
+            }
+        }
+    }
+
+    Dialog {
+        id: thanks
+        objectName: "feedbackThanksDialog"
+        anchors.centerIn: parent
+        width: Math.min(400, page.width - 48)
+        modal: true
+        closePolicy: Popup.CloseOnEscape
+        padding: 24
+        background: Rectangle {
+            radius: 24
+            color: VeloriaTheme.surface
+            border.width: 1
+            border.color: VeloriaThemeHelpers.veloriaBorder
+        }
+        contentItem: Column {
+            spacing: 16
+            Text {
+                text: "Thank you"
+                font: VeloriaTheme.font("Cormorant", 600, 26)
+                color: VeloriaThemeHelpers.veloriaTitleColor
+            }
+            Text {
+                width: parent.width
+                wrapMode: Text.WordWrap
+                text: "Your feedback has been sent to the Veloria team."
+                font: VeloriaTheme.bodyMedium
+                color: VeloriaThemeHelpers.veloriaBodyText
+            }
+            FilledButton {
+                objectName: "feedbackDoneButton"
+                anchors.right: parent.right
+                text: "Done"
+                onClicked: thanks.close()
+            }
+        }
+        onClosed: feedbackState.finish()
+    }
+
+    VeloriaSnackbar { source: feedbackState }
+}

@@ -1,0 +1,74 @@
+import QtQuick
+import Veloria
+
+// A round avatar: the picture at `source` when there is one and it loads; otherwise the letter on the bubble
+// colour, or the person outline when there is no letter either.
+Item {
+    id: avatar
+    property url source
+    property string letter: ""
+    property real radius: 52
+
+    implicitWidth: 2 * radius
+    implicitHeight: 2 * radius
+
+    Rectangle {
+        anchors.fill: parent
+        radius: width / 2
+        color: VeloriaThemeHelpers.bubble
+        visible: !canvas.ready
+    }
+    Text {
+        objectName: "avatarLetter"
+        anchors.centerIn: parent
+        visible: !canvas.ready && avatar.letter.length > 0
+        text: avatar.letter
+        font: VeloriaTheme.font("Cormorant", 700, avatar.radius)
+        color: VeloriaThemeHelpers.veloriaTitleColor
+    }
+    VeloriaIcon {
+        anchors.centerIn: parent
+        visible: !canvas.ready && avatar.letter.length === 0
+        width: avatar.radius
+        height: avatar.radius
+        size: avatar.radius
+        name: "person"
+        color: VeloriaThemeHelpers.veloriaMutedText
+    }
+
+    // Loads the picture; the canvas draws it clipped to the circle, cropped to fill it.
+    Image {
+        id: loader
+        visible: false
+        source: avatar.source
+        asynchronous: true
+        cache: true
+        sourceSize.width: 2 * avatar.radius * 2
+        onStatusChanged: canvas.requestPaint()
+    }
+
+    Canvas {
+        id: canvas
+        objectName: "avatarPicture"
+        readonly property bool ready: avatar.source.toString().length > 0 && loader.status === Image.Ready
+        anchors.fill: parent
+        visible: ready
+        onReadyChanged: requestPaint()
+        onWidthChanged: requestPaint()
+        onPaint: {
+            const ctx = getContext("2d")
+            ctx.reset()
+            if (!ready)
+                return
+            ctx.save()
+            ctx.beginPath()
+            ctx.arc(width / 2, height / 2, Math.min(width, height) / 2, 0, 2 * Math.PI)
+            ctx.closePath()
+            ctx.clip()
+            const w = loader.implicitWidth, h = loader.implicitHeight
+            const scale = Math.max(width / w, height / h)
+            ctx.drawImage(loader, (width - w * scale) / 2, (height - h * scale) / 2, w * scale, h * scale)
+            ctx.restore()
+        }
+    }
+}

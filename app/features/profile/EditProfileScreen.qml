@@ -1,0 +1,121 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Dialogs
+import Veloria
+
+// Name, bio, favourite verse and avatar; closes with true after a successful save.
+Page {
+    id: page
+    property alias profile: editState.profile
+    readonly property alias state: editState
+
+    EditProfileScreenState {
+        id: editState
+        onPhotoPickerRequested: photoDialog.open()
+    }
+
+    background: Rectangle { color: VeloriaTheme.background }
+    header: SettingsPageHeader { title: "Edit profile" }
+
+    Shortcut {
+        sequence: StandardKey.Save
+        onActivated: editState.save()
+    }
+
+    FileDialog {
+        id: photoDialog
+        title: "Choose a profile photo"
+        nameFilters: ["Images (*.png *.jpg *.jpeg *.webp *.bmp *.gif)"]
+        onAccepted: editState.usePhoto(selectedFile)
+    }
+
+    Flickable {
+        anchors.fill: parent
+        contentHeight: column.implicitHeight + 48
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        Column {
+            id: column
+            width: Math.min(660, page.width - 48)
+            x: (page.width - width) / 2
+            y: 24
+            spacing: 16
+
+            AvatarImage {
+                objectName: "editAvatar"
+                anchors.horizontalCenter: parent.horizontalCenter
+                radius: 52
+                source: editState.previewSource
+            }
+            TextButton {
+                id: photoButton
+                objectName: "changePhotoButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: "Change profile photo"
+                enabled: !editState.saving
+                contentItem: IconLabel { button: photoButton; iconName: "photo_camera" }
+                onClicked: editState.pickPhoto()
+            }
+            VeloriaTextField {
+                objectName: "usernameInput"
+                width: parent.width
+                label: "Username"
+                maximumLength: 40
+                enabled: !editState.saving
+                text: editState.username
+                onTextEdited: editState.username = text
+                onAccepted: editState.save()
+            }
+            Text {
+                anchors.right: parent.right
+                anchors.rightMargin: 12
+                topPadding: -12
+                text: editState.username.length + "/40"
+                font: VeloriaTheme.bodySmall
+                color: VeloriaThemeHelpers.veloriaMutedText
+            }
+            VeloriaTextArea {
+                objectName: "bioInput"
+                width: parent.width
+                label: "About you"
+                minLines: 3
+                maxLines: 5
+                maxLength: 300
+                enabled: !editState.saving
+                text: editState.bio
+                onTextChanged: editState.bio = text
+            }
+            VeloriaTextArea {
+                objectName: "verseInput"
+                width: parent.width
+                label: "Favourite verse"
+                minLines: 1
+                maxLines: 4
+                maxLength: 300
+                enabled: !editState.saving
+                text: editState.verse
+                onTextChanged: editState.verse = text
+            }
+            ActionRow {
+                objectName: "goalsRow"
+                width: parent.width
+                iconName: "tune"
+                title: "My goals and rhythm"
+                subtitle: "Adjust what Veloria helps you with"
+                enabled: !editState.saving
+                onActivated: editState.openGoals()
+            }
+            FilledButton {
+                objectName: "saveProfileButton"
+                width: parent.width
+                height: 48
+                text: editState.saving ? "Saving…" : "Save changes"
+                enabled: !editState.saving
+                onClicked: editState.save()
+            }
+        }
+    }
+
+    VeloriaSnackbar { source: editState }
+}

@@ -1,0 +1,138 @@
+#include "features/profile/profile_screen_state.h"
+
+#include "core/errors.h"
+#include "core/navigation/navigator.h"
+#include "core/still_shown.h"
+#include "features/profile/session_user.h"
+#include "services/profile_identity.h"
+#include "services/profile_service.h"
+
+#include <QDebug>
+
+using namespace Qt::StringLiterals;
+
+namespace veloria {
+
+const QString ProfileScreenState::loadError = u"Could not load your profile. Pull down to retry."_s;
+
+ProfileScreenState::ProfileScreenState(QObject *parent) : QObject(parent) {}
+
+void ProfileScreenState::setSelectedTab(int value)
+{
+    if (value == tab || value < 0 || value > 2)
+        return;
+    tab = value;
+    emit selectedTabChanged();
+}
+
+QString ProfileScreenState::displayName() const
+{
+    const auto user = sessionUser();
+    std::optional<QString> mail;
+    std::optional<QJsonObject> metadata;
+    if (user) {
+        if (!user->email.isEmpty())
+            mail = user->email;
+        metadata = user->userMetadata;
+    }
+    return ProfileIdentity::displayName(mail, metadata, profile);
+}
+
+QString ProfileScreenState::email() const
+{
+    const auto user = sessionUser();
+    return user ? user->email : QString();
+}
+
+QString ProfileScreenState::favouriteVerse() const
+{
+    const auto user = sessionUser();
+    return user ? user->userMetadata.value(u"favourite_verse"_s).toString() : QString();
+}
+
+QString ProfileScreenState::avatarUrl() const
+{
+    return profile ? profile->value(u"avatar_url"_s).toString() : QString();
+}
+
+QVariantList ProfileScreenState::notes() const
+{
+    QVariantList result;
+    for (const QVariant &verse : saved) {
+        if (!verse.toMap().value(u"note"_s).toString().trimmed().isEmpty())
+            result << verse;
+    }
+    return result;
+}
+
+QString ProfileScreenState::bioFor(const std::optional<QJsonObject> &profile)
+{
+    if (!profile || !profile->contains(u"bio"_s) || profile->value(u"bio"_s).isNull())
+        return ProfileService::defaultBio;
+    return profile->value(u"bio"_s).toString();
+}
+
+QString ProfileScreenState::letterFor(const QString &name)
+{
+    return name.isEmpty() ? u"?"_s : name.left(1).toUpper();
+}
+
+QCoro::Task<void> ProfileScreenState::runLoadProfile()
+{
+    StillShown shown(this);
+    busy = true;
+    emit changed();
+    try {
+        auto row = co_await ProfileService::getProfile();
+        if (!shown)
+            co_return;
+        profile = row;
+        emit changed();
+        QVariantList posts;
+        int journalTotal = 0;
+        QVariantList verses;
+        if (!shown)
+            co_return;
+        error.clear();
+        saved = verses;
+        postList = posts;
+        journals = journalTotal;
+        busy = false;
+        emit changed();
+    } catch (const std::exception &failure) {
+        qDebug().noquote() << u"PROFILE LOAD ERROR: "_s + veloria::errorText(failure);
+        if (!shown)
+            co_return;
+        busy = false;
+        error = loadError;
+        emit changed();
+    }
+}
+
+QCoro::Task<void> ProfileScreenState::runEditProfile()
+{
+    StillShown shown(this);
+    QVariantMap properties;
+    properties.insert(u"profile"_s, profile ? profile->toVariantMap() : QVariantMap());
+    const QVariant result = co_await Navigator::instance()->push(u"EditProfileScreen"_s, properties);
+    if (shown && result.toBool())
+        co_await runLoadProfile();
+}
+
+void ProfileScreenState::openSettings()
+{
+    Navigator::instance()->open(u"SettingsScreen"_s);
+}
+
+void ProfileScreenState::openStudyArchives()
+{
+    Navigator::instance()->open(u"WordFocusHistory"_s);
+}
+
+void ProfileScreenState::shareVerse(const QString &reference, const QString &verseText)
+{
+    Q_UNUSED(reference);
+    Q_UNUSED(verseText);
+}
+
+} // namespace veloria

@@ -1,0 +1,90 @@
+import QtQuick
+import QtQuick.Controls
+import Veloria
+
+// A filled, rounded multi-line input with its label above the text, between minLines and maxLines tall
+// (scrolling beyond), and a character counter when maxLength is set.
+Column {
+    id: box
+    property alias text: area.text
+    property string label: ""
+    property int minLines: 3
+    property int maxLines: 5
+    property int maxLength: 0
+    readonly property alias input: area
+    spacing: 4
+
+    readonly property real lineHeight: fontMetrics.lineSpacing
+
+    FontMetrics {
+        id: fontMetrics
+        font: VeloriaTheme.bodyLarge
+    }
+
+    Rectangle {
+        width: parent.width
+        height: labelText.height + 14 + Math.min(Math.max(area.contentHeight, box.minLines * box.lineHeight),
+                                                box.maxLines * box.lineHeight) + 14
+        radius: 18
+        color: VeloriaThemeHelpers.inputFill
+        border.width: area.activeFocus ? 1.4 : 1.0
+        border.color: area.activeFocus ? VeloriaThemeHelpers.accent : VeloriaThemeHelpers.veloriaBorder
+        opacity: box.enabled ? 1 : 0.6
+
+        Text {
+            id: labelText
+            x: 16
+            y: 8
+            text: box.label
+            font: VeloriaTheme.font("PlusJakarta", 400, 12)
+            color: area.activeFocus ? VeloriaThemeHelpers.accent : VeloriaThemeHelpers.veloriaMutedText
+        }
+
+        Flickable {
+            id: flick
+            x: 16
+            y: labelText.y + labelText.height + 6
+            width: parent.width - 32
+            height: parent.height - y - 12
+            contentHeight: area.contentHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ScrollBar {}
+
+            TextEdit {
+                id: area
+                width: flick.width
+                wrapMode: TextEdit.Wrap
+                font: VeloriaTheme.bodyLarge
+                color: VeloriaThemeHelpers.veloriaBodyText
+                selectionColor: VeloriaThemeHelpers.accent
+                selectedTextColor: "#FFFFFF"
+                selectByMouse: true
+                Accessible.role: Accessible.EditableText
+                Accessible.name: box.label
+                onTextChanged: {
+                    if (box.maxLength > 0 && text.length > box.maxLength) {
+                        const position = cursorPosition
+                        text = text.substring(0, box.maxLength)
+                        cursorPosition = Math.min(position, box.maxLength)
+                    }
+                }
+                onCursorRectangleChanged: {
+                    if (cursorRectangle.y < flick.contentY)
+                        flick.contentY = cursorRectangle.y
+                    else if (cursorRectangle.y + cursorRectangle.height > flick.contentY + flick.height)
+                        flick.contentY = cursorRectangle.y + cursorRectangle.height - flick.height
+                }
+            }
+        }
+    }
+
+    Text {
+        visible: box.maxLength > 0
+        anchors.right: parent.right
+        anchors.rightMargin: 12
+        text: area.text.length + "/" + box.maxLength
+        font: VeloriaTheme.bodySmall
+        color: VeloriaThemeHelpers.veloriaMutedText
+    }
+}
