@@ -13,7 +13,10 @@
 #include "features/settings/settings_screen_state.h"
 #include "services/auth_service.h"
 #include "services/feedback_service.h"
+#include "services/community_service.h"
 #include "services/profile_service.h"
+#include "services/saved_verse_service.h"
+#include "widgets/community/post_card_state.h"
 #include "test_support.h"
 
 #include <QBuffer>
@@ -184,6 +187,54 @@ private slots:
         QCOMPARE(editor.bio(), QString());
         navigator().pop(); // back without saving: no reload
         await(std::move(editing));
+    }
+
+    void postsSavedVersesAndNotes()
+    {
+        signUp(QStringLiteral("Anna"));
+        await(CommunityService::createPost(QStringLiteral("Waiting in the temple"), QStringLiteral("prayer"),
+                                           QStringLiteral("private")));
+        await(CommunityService::createPost(QStringLiteral("Eighty-four years"), QStringLiteral("prayer"),
+                                           QStringLiteral("public")));
+        await(SavedVerseService::saveVerse(SavedVerseModel(QStringLiteral("v1"), QStringLiteral("Luke 2:37"),
+                                                           QStringLiteral("She never left the temple"),
+                                                           QString(), {}, true)));
+        await(SavedVerseService::saveVerse(SavedVerseModel(QStringLiteral("v2"), QStringLiteral("Luke 2:38"),
+                                                           QStringLiteral("She gave thanks"),
+                                                           QStringLiteral(" spoke of him "), {}, false)));
+        ProfileScreenState state;
+        state.setSelectedTab(1);
+        await(state.runLoadProfile());
+        QCOMPARE(state.selectedTab(), 1); // the tab survives reloads
+        QCOMPARE(state.posts().size(), 2);
+        QCOMPARE(state.posts().at(0).toMap().value(QStringLiteral("content")).toString(),
+                 QStringLiteral("Eighty-four years")); // newest first
+        QCOMPARE(state.savedVerses().size(), 2);
+        QCOMPARE(state.notes().size(), 1); // only the verse with a note
+        QCOMPARE(state.notes().at(0).toMap().value(QStringLiteral("reference")).toString(),
+                 QStringLiteral("Luke 2:38"));
+
+        // Deleting a post through its card reloads the profile: the count drops.
+        PostCardState card;
+        card.setPost(state.posts().at(0).toMap());
+        QSignalSpy changed(&card, &PostCardState::changed);
+        await(card.removeTask());
+        QCOMPARE(changed.size(), 1);
+        await(state.runLoadProfile());
+        QCOMPARE(state.posts().size(), 1);
+
+        // A failed read keeps what was shown and says so.
+        BackendConfig gone = backend().config();
+        const BackendConfig saved = gone;
+        gone.url = QUrl(QStringLiteral("http://127.0.0.1:9"));
+        await(backend().initialize(gone));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^GET PROFILE ERROR: ")));
+        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^PROFILE LOAD ERROR: ")));
+        await(state.runLoadProfile());
+        await(backend().initialize(saved));
+        QCOMPARE(state.errorText(), QStringLiteral("Could not load your profile. Pull down to retry."));
+        QVERIFY(!state.loading());
+        QCOMPARE(state.posts().size(), 1);
     }
 
     void displayValues_data()

@@ -33,6 +33,8 @@ Rectangle {
         color: VeloriaThemeHelpers.veloriaMutedText
     }
 
+    VeloriaSnackbar { id: snackbar }
+
     VeloriaLoadingScreen {
         objectName: "profileLoading"
         anchors.fill: parent
@@ -289,14 +291,12 @@ Rectangle {
                 }
                 Repeater {
                     model: profileState.posts
-                    Loader {
+                    PostCard {
                         required property var modelData
                         width: parent.width
-                        source: Navigator.pageUrl("PostCard")
-                        onLoaded: {
-                            item.post = modelData
-                            item.changed.connect(profileState.loadProfile)
-                        }
+                        post: modelData
+                        onChanged: profileState.loadProfile()
+                        onMessage: (text, durationMs) => snackbar.show(text, durationMs)
                     }
                 }
             }

@@ -6,6 +6,8 @@
 #include "features/profile/session_user.h"
 #include "services/profile_identity.h"
 #include "services/profile_service.h"
+#include "services/saved_verse_service.h"
+#include "widgets/community/post_card_state.h"
 
 #include <QDebug>
 
@@ -65,6 +67,15 @@ QVariantList ProfileScreenState::notes() const
     return result;
 }
 
+QVariantMap ProfileScreenState::verseView(const SavedVerseModel &verse)
+{
+    return {{u"id"_s, verse.id()},
+            {u"reference"_s, verse.reference()},
+            {u"verseText"_s, verse.verseText()},
+            {u"note"_s, verse.note()},
+            {u"isHighlighted"_s, verse.isHighlighted()}};
+}
+
 QString ProfileScreenState::bioFor(const std::optional<QJsonObject> &profile)
 {
     if (!profile || !profile->contains(u"bio"_s) || profile->value(u"bio"_s).isNull())
@@ -89,8 +100,17 @@ QCoro::Task<void> ProfileScreenState::runLoadProfile()
         profile = row;
         emit changed();
         QVariantList posts;
+        if (row) {
+            const auto own = co_await ProfileService::getUserPosts(row->value(u"id"_s).toString());
+            for (const PostModel &post : own)
+                posts << PostCardState::postView(post);
+        }
         int journalTotal = 0;
         QVariantList verses;
+        // Awaited into a local first: g++ 12 mishandles a co_await inside a range-for's initialiser.
+        const QList<SavedVerseModel> savedVerses = co_await SavedVerseService::loadSavedVerses();
+        for (const SavedVerseModel &verse : savedVerses)
+            verses << verseView(verse);
         if (!shown)
             co_return;
         error.clear();

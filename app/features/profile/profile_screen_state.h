@@ -12,6 +12,8 @@
 
 namespace veloria {
 
+class SavedVerseModel;
+
 class ProfileScreenState : public QObject
 {
     Q_OBJECT
@@ -67,6 +69,8 @@ public:
 
     // The profile's bio; the default bio when the row or its key is missing (an empty text stays empty).
     static QString bioFor(const std::optional<QJsonObject> &profile);
+    // What a saved-verse card shows.
+    static QVariantMap verseView(const SavedVerseModel &verse);
     // The name's first character in upper case; "?" for an empty name.
     static QString letterFor(const QString &name);
 
