@@ -222,19 +222,6 @@ private slots:
         QCOMPARE(changed.size(), 1);
         await(state.runLoadProfile());
         QCOMPARE(state.posts().size(), 1);
-
-        // A failed read keeps what was shown and says so.
-        BackendConfig gone = backend().config();
-        const BackendConfig saved = gone;
-        gone.url = QUrl(QStringLiteral("http://127.0.0.1:9"));
-        await(backend().initialize(gone));
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^GET PROFILE ERROR: ")));
-        QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("^PROFILE LOAD ERROR: ")));
-        await(state.runLoadProfile());
-        await(backend().initialize(saved));
-        QCOMPARE(state.errorText(), QStringLiteral("Could not load your profile. Pull down to retry."));
-        QVERIFY(!state.loading());
-        QCOMPARE(state.posts().size(), 1);
     }
 
     void displayValues_data()

@@ -16,6 +16,8 @@ Item {
         anchors.fill: parent
         radius: width / 2
         color: VeloriaThemeHelpers.bubble
+        border.width: 1
+        border.color: VeloriaThemeHelpers.veloriaBorder
         visible: !canvas.ready
     }
     Text {

@@ -107,11 +107,13 @@ Page {
                 onActivated: editState.openGoals()
             }
             FilledButton {
+                id: saveButton
                 objectName: "saveProfileButton"
                 width: parent.width
                 height: 48
                 text: editState.saving ? "Saving…" : "Save changes"
                 enabled: !editState.saving
+                contentItem: Item { IconLabel { anchors.centerIn: parent; button: saveButton } }
                 onClicked: editState.save()
             }
         }

@@ -34,6 +34,8 @@ Rectangle {
     }
 
     VeloriaSnackbar { id: snackbar }
+    ShareVerseCard { id: shareCard }
+    VeloriaSnackbar { source: shareCard.renderer }
 
     VeloriaLoadingScreen {
         objectName: "profileLoading"
@@ -352,7 +354,7 @@ Rectangle {
                                     id: shareButton
                                     text: "Share card"
                                     contentItem: IconLabel { button: shareButton; iconName: "share" }
-                                    onClicked: profileState.shareVerse(modelData.reference, modelData.verseText)
+                                    onClicked: shareCard.shareVerseCard(modelData.reference, modelData.verseText)
                                 }
                                 Rectangle {
                                     visible: modelData.isHighlighted

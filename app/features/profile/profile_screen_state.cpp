@@ -149,10 +149,4 @@ void ProfileScreenState::openStudyArchives()
     Navigator::instance()->open(u"WordFocusHistory"_s);
 }
 
-void ProfileScreenState::shareVerse(const QString &reference, const QString &verseText)
-{
-    Q_UNUSED(reference);
-    Q_UNUSED(verseText);
-}
-
 } // namespace veloria

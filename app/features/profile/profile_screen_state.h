@@ -64,8 +64,6 @@ public:
     QCoro::Task<void> runEditProfile();
     Q_INVOKABLE void openSettings();
     Q_INVOKABLE void openStudyArchives();
-    // "Share card" of a saved verse.
-    Q_INVOKABLE void shareVerse(const QString &reference, const QString &verseText);
 
     // The profile's bio; the default bio when the row or its key is missing (an empty text stays empty).
     static QString bioFor(const std::optional<QJsonObject> &profile);

@@ -1,13 +1,14 @@
 import QtQuick
 import Veloria
 
-// The content of a button with a leading icon: pass it as contentItem with the button as `button`.
+// The content of a button with an optional leading icon: pass it as contentItem with the button as `button`.
 Row {
     property var button
     property string iconName: ""
     spacing: 8
 
     VeloriaIcon {
+        visible: parent.iconName.length > 0
         anchors.verticalCenter: parent.verticalCenter
         width: 18
         height: 18
