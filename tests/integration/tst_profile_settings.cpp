@@ -12,12 +12,12 @@
 #include "features/profile/profile_screen_state.h"
 #include "features/settings/settings_screen_state.h"
 #include "services/auth_service.h"
-#include "services/feedback_service.h"
 #include "services/community_service.h"
+#include "services/feedback_service.h"
 #include "services/profile_service.h"
 #include "services/saved_verse_service.h"
-#include "widgets/community/post_card_state.h"
 #include "test_support.h"
+#include "widgets/community/post_card_state.h"
 
 #include <QBuffer>
 #include <QImage>
@@ -96,7 +96,10 @@ private slots:
 
     void init() { navigator().replaceAll(QStringLiteral("ProfileScreen")); }
 
-    void cleanup() { SettingsScreenState::setUrlOpener([](const QUrl &) { return true; }); }
+    void cleanup()
+    {
+        SettingsScreenState::setUrlOpener([](const QUrl &) { return true; });
+    }
 
     void feedbackNeedsFiveCharactersAndIsStoredTrimmed()
     {
@@ -132,8 +135,8 @@ private slots:
     void feedbackFailureKeepsTheText()
     {
         await(backend().auth().signOut());
-        const auto error = awaitError<StateError>(FeedbackService::submit(QStringLiteral("hello"),
-                                                                          QStringLiteral("problem")));
+        const auto error = awaitError<StateError>(
+            FeedbackService::submit(QStringLiteral("hello"), QStringLiteral("problem")));
         QCOMPARE(error.message(), QStringLiteral("User not logged in"));
 
         FeedbackScreenState state;
@@ -143,7 +146,8 @@ private slots:
         QTest::ignoreMessage(QtDebugMsg, "FEEDBACK ERROR: Bad state: User not logged in");
         await(state.runSubmit());
         QCOMPARE(messages.size(), 1);
-        QCOMPARE(messages.at(0).at(0).toString(), QStringLiteral("Could not send feedback. Please try again."));
+        QCOMPARE(messages.at(0).at(0).toString(),
+                 QStringLiteral("Could not send feedback. Please try again."));
         QVERIFY(!state.sending());
         QVERIFY(sent.isEmpty());
         QCOMPARE(state.messageText(), QStringLiteral(" The calendar is blank "));
@@ -265,7 +269,8 @@ private slots:
         const QByteArray before = state.pickedPhoto();
         state.usePhoto(QUrl::fromLocalFile(junk.fileName()));
         QCOMPARE(messages.size(), 1);
-        QCOMPARE(messages.at(0).at(0).toString(), QStringLiteral("Could not open that photo. Please try again."));
+        QCOMPARE(messages.at(0).at(0).toString(),
+                 QStringLiteral("Could not open that photo. Please try again."));
         QCOMPARE(state.pickedPhoto(), before); // the previous choice stays
     }
 
@@ -273,8 +278,8 @@ private slots:
     {
         const QString userId = signUp(QStringLiteral("Lydia"));
         QTemporaryDir dir;
-        const QRegularExpression pathForm(QStringLiteral("/storage/v1/object/public/avatars/%1/avatar_\\d+\\.jpg$")
-                                              .arg(userId));
+        const QRegularExpression pathForm(
+            QStringLiteral("/storage/v1/object/public/avatars/%1/avatar_\\d+\\.jpg$").arg(userId));
         QString firstUrl;
         for (int round = 0; round < 2; ++round) {
             auto saving = navigator().push(QStringLiteral("EditProfileScreen"));
@@ -355,8 +360,9 @@ private slots:
         QCOMPARE(saving.size(), 2); // on, then off again
         QVERIFY(!state.saving());
         QCOMPARE(messages.size(), 2);
-        QCOMPARE(messages.at(1).at(0).toString(),
-                 QStringLiteral("Could not save all profile changes. Your edits are still here; please retry."));
+        QCOMPARE(
+            messages.at(1).at(0).toString(),
+            QStringLiteral("Could not save all profile changes. Your edits are still here; please retry."));
         QCOMPARE(state.username(), QStringLiteral("Phoebe of Cenchreae"));
         QCOMPARE(state.bio(), QStringLiteral("Deacon"));
         QCOMPARE(state.verse(), QStringLiteral("Romans 16:1"));
@@ -376,7 +382,8 @@ private slots:
     {
         QFETCH(QString, mode);
         SettingsScreenState().changeTheme(mode);
-        QCOMPARE(PreferenceStore::instance().getString(QStringLiteral("theme_mode")).value_or(QString()), mode);
+        QCOMPARE(PreferenceStore::instance().getString(QStringLiteral("theme_mode")).value_or(QString()),
+                 mode);
     }
 
     void externalAddresses()
@@ -395,8 +402,9 @@ private slots:
         QTest::ignoreMessage(QtDebugMsg, qPrintable(QStringLiteral("Could not launch ") + mail));
         state.contactSupport();
         const QString site = SettingsScreenState::siteAddress();
-        QCOMPARE(opened, QStringList({site + QStringLiteral("/category/all-products"), site + QStringLiteral("/donate-page"),
-                                      site, site + QStringLiteral("/account-deletion"), mail}));
+        QCOMPARE(opened, QStringList({site + QStringLiteral("/category/all-products"),
+                                      site + QStringLiteral("/donate-page"), site,
+                                      site + QStringLiteral("/account-deletion"), mail}));
         QCOMPARE(state.websiteSubtitle(), QStringLiteral("Open ") + QUrl(site).host());
         QCOMPARE(navigator().depth(), 1); // nothing opened inside the app
     }

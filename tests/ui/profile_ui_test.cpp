@@ -72,9 +72,12 @@ private slots:
         const QString email = "grace-" + QUuid::createUuid().toString(QUuid::Id128).left(8) + "@example.test";
         await(AuthService().signup(email, "grace", "pass word"));
         await(ProfileService::updateProfile(std::nullopt, "Walking by faith, one day at a time.", "grace"));
-        await(BackendClient::instance().auth().updateUser({{"favourite_verse", "Psalm 46:10 — Be still, and know."}}));
-        await(CommunityService::createPost("Thankful for a quiet morning and an open Bible.", "prayer", "private"));
-        await(SavedVerseService::saveVerse(SavedVerseModel("v1", "Psalm 23:1", "Yahweh is my shepherd: I shall lack nothing.",
+        await(BackendClient::instance().auth().updateUser(
+            {{"favourite_verse", "Psalm 46:10 — Be still, and know."}}));
+        await(CommunityService::createPost("Thankful for a quiet morning and an open Bible.", "prayer",
+                                           "private"));
+        await(SavedVerseService::saveVerse(SavedVerseModel("v1", "Psalm 23:1",
+                                                           "Yahweh is my shepherd: I shall lack nothing.",
                                                            "Read before work", {}, true)));
     }
     void cleanup() { VELORIA_NO_MESSAGES(); }

@@ -1,7 +1,7 @@
 #include "features/feedback/feedback_screen_state.h"
 
-#include "core/navigation/navigator.h"
 #include "core/errors.h"
+#include "core/navigation/navigator.h"
 #include "core/still_shown.h"
 #include "services/feedback_service.h"
 

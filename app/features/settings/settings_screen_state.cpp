@@ -21,7 +21,9 @@ namespace {
 
 SettingsScreenState::UrlOpener &urlOpener()
 {
-    static SettingsScreenState::UrlOpener opener = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+    static SettingsScreenState::UrlOpener opener = [](const QUrl &url) {
+        return QDesktopServices::openUrl(url);
+    };
     return opener;
 }
 
