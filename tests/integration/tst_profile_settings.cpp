@@ -14,6 +14,7 @@
 #include "services/auth_service.h"
 #include "services/community_service.h"
 #include "services/feedback_service.h"
+#include "services/journal_service.h"
 #include "services/profile_service.h"
 #include "services/saved_verse_service.h"
 #include "test_support.h"
@@ -206,10 +207,13 @@ private slots:
         await(SavedVerseService::saveVerse(SavedVerseModel(QStringLiteral("v2"), QStringLiteral("Luke 2:38"),
                                                            QStringLiteral("She gave thanks"),
                                                            QStringLiteral(" spoke of him "), {}, false)));
+        await(JournalService::createJournal(JournalService::newId(), QStringLiteral("Morning"),
+                                            QStringLiteral("Still waiting"), QStringLiteral("prayer"), {}));
         ProfileScreenState state;
         state.setSelectedTab(1);
         await(state.runLoadProfile());
         QCOMPARE(state.selectedTab(), 1); // the tab survives reloads
+        QCOMPARE(state.journalCount(), 1);
         QCOMPARE(state.posts().size(), 2);
         QCOMPARE(state.posts().at(0).toMap().value(QStringLiteral("content")).toString(),
                  QStringLiteral("Eighty-four years")); // newest first

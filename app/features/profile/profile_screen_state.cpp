@@ -4,6 +4,7 @@
 #include "core/navigation/navigator.h"
 #include "core/still_shown.h"
 #include "features/profile/session_user.h"
+#include "services/journal_service.h"
 #include "services/profile_identity.h"
 #include "services/profile_service.h"
 #include "services/saved_verse_service.h"
@@ -105,7 +106,8 @@ QCoro::Task<void> ProfileScreenState::runLoadProfile()
             for (const PostModel &post : own)
                 posts << PostCardState::postView(post);
         }
-        int journalTotal = 0;
+        const QList<QJsonObject> journalRows = co_await JournalService::getJournals();
+        const int journalTotal = int(journalRows.size());
         QVariantList verses;
         // Awaited into a local first: g++ 12 mishandles a co_await inside a range-for's initialiser.
         const QList<SavedVerseModel> savedVerses = co_await SavedVerseService::loadSavedVerses();
