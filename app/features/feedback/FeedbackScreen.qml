@@ -70,13 +70,7 @@ Page {
                 height: 48
                 text: feedbackState.sending ? "Sending…" : "Send feedback"
                 enabled: !feedbackState.sending
-                contentItem: Item {
-                    IconLabel {
-                        anchors.centerIn: parent
-                        button: sendButton
-                        iconName: "send"
-                    }
-                }
+                contentItem: IconLabel { iconName: "send"; text: sendButton.text; color: sendButton.shownText; font: sendButton.font }
                 onClicked: feedbackState.submit()
             }
         }

@@ -54,7 +54,7 @@ Page {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "Change profile photo"
                 enabled: !editState.saving
-                contentItem: IconLabel { button: photoButton; iconName: "photo_camera" }
+                contentItem: IconLabel { iconName: "photo_camera"; text: photoButton.text; color: photoButton.shownText; font: photoButton.font }
                 onClicked: editState.pickPhoto()
             }
             VeloriaTextField {
@@ -113,7 +113,7 @@ Page {
                 height: 48
                 text: editState.saving ? "Saving…" : "Save changes"
                 enabled: !editState.saving
-                contentItem: Item { IconLabel { anchors.centerIn: parent; button: saveButton } }
+                contentItem: IconLabel { text: saveButton.text; color: saveButton.shownText; font: saveButton.font }
                 onClicked: editState.save()
             }
         }

@@ -193,7 +193,7 @@ Rectangle {
                         objectName: "editProfileButton"
                         anchors.horizontalCenter: parent.horizontalCenter
                         text: "Edit Profile"
-                        contentItem: IconLabel { button: editButton; iconName: "edit" }
+                        contentItem: IconLabel { iconName: "edit"; text: editButton.text; color: editButton.shownText; font: editButton.font }
                         onClicked: profileState.editProfile()
                     }
                 }
@@ -353,7 +353,7 @@ Rectangle {
                                 TextButton {
                                     id: shareButton
                                     text: "Share card"
-                                    contentItem: IconLabel { button: shareButton; iconName: "share" }
+                                    contentItem: IconLabel { iconName: "share"; text: shareButton.text; color: shareButton.shownText; font: shareButton.font }
                                     onClicked: shareCard.shareVerseCard(modelData.reference, modelData.verseText)
                                 }
                                 Rectangle {
