@@ -67,13 +67,6 @@ QCoro::Task<std::optional<QString>> previousReference(QString userId, QString mo
     co_return std::nullopt;
 }
 
-// The mood follow-up, once the reminder service schedules one (until then there is nothing to wait for).
-template <typename Reminders = ReminderService> QCoro::Task<void> scheduleFollowUp(QString mood)
-{
-    if constexpr (requires { Reminders::scheduleMoodFollowUp(mood); })
-        co_await Reminders::scheduleMoodFollowUp(mood);
-}
-
 QCoro::Task<std::optional<QString>> lookUp(QString reference)
 {
     try {
@@ -158,7 +151,7 @@ QCoro::Task<FaithCheckInModel> FaithCheckInService::save(QString mood)
     }
 
     co_await FaithActivityService::record(QStringLiteral("check_in"), 1, QStringLiteral("daily-check-in"));
-    co_await scheduleFollowUp(mood);
+    co_await ReminderService::scheduleMoodFollowUp(mood);
     co_return checkIn;
 }
 

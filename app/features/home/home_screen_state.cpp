@@ -17,14 +17,8 @@
 
 #include "core/navigation/app_shell.h"
 
-// The planner's tasks and the faith goals join as those parts land (features/home/CMakeLists.txt sees
-// them); until then the task row and the goal stay empty.
-#ifdef VELORIA_HAS_PLANNER
-#include "services/planner_service.h"
-#endif
-#ifdef VELORIA_HAS_PREFERENCES
 #include "features/onboarding/faith_preferences.h"
-#endif
+#include "services/planner_service.h"
 
 namespace veloria {
 
@@ -32,10 +26,8 @@ HomeScreenState::HomeScreenState(QObject *parent) : QObject(parent)
 {
     listeners.append(
         connect(&FaithActivityService::changes(), &Notifier::changed, this, [this] { activityChanged(); }));
-#ifdef VELORIA_HAS_SHELL
     listeners.append(
         connect(&AppShell::homeRefreshRequested(), &Notifier::changed, this, [this] { loadUserData(); }));
-#endif
     loadUserData();
     loadGoal();
 }
@@ -195,7 +187,6 @@ QCoro::Task<void> HomeScreenState::load()
 
 QCoro::Task<std::optional<int>> HomeScreenState::countOpenTasks()
 {
-#ifdef VELORIA_HAS_PLANNER
     try {
         const auto tasks = co_await PlannerService::getTasks(Clock::now());
         co_return int(
@@ -203,13 +194,11 @@ QCoro::Task<std::optional<int>> HomeScreenState::countOpenTasks()
     } catch (...) {
         // The count keeps its last value.
     }
-#endif
     co_return std::nullopt;
 }
 
 QCoro::Task<void> HomeScreenState::loadGoal()
 {
-#ifdef VELORIA_HAS_PREFERENCES
     StillShown shown(this);
     std::optional<QString> loaded;
     try {
@@ -222,9 +211,6 @@ QCoro::Task<void> HomeScreenState::loadGoal()
         co_return;
     goal = loaded;
     emit changed();
-#else
-    co_return;
-#endif
 }
 
 QCoro::Task<void> HomeScreenState::activityChanged()
