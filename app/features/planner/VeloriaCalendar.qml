@@ -163,12 +163,18 @@ Page {
                 indeterminate: true
             }
 
-            Repeater {
-                model: calendarState.loading ? [] : calendarState.dayCards
-                PlannerDayCard {
-                    Layout.fillWidth: true
-                    card: modelData
-                    onOpened: calendarState.openDay(index)
+            // A plain column, not the layout itself: Qt 6.4's layouts can touch a card the Repeater has just
+            // destroyed while they rearrange (a crash seen when a load finished during the first layout).
+            Column {
+                Layout.fillWidth: true
+                spacing: column.spacing
+                Repeater {
+                    model: calendarState.loading ? [] : calendarState.dayCards
+                    PlannerDayCard {
+                        width: parent.width
+                        card: modelData
+                        onOpened: calendarState.openDay(index)
+                    }
                 }
             }
         }
