@@ -13,44 +13,6 @@
 
 using namespace veloria;
 
-namespace {
-
-QQuickItem *waitForItem(QQuickWindow *window, const QString &objectName, int timeoutMs = 8000)
-{
-    QQuickItem *item = nullptr;
-    const bool found = QTest::qWaitFor(
-        [&] { return (item = ui::findItem(window, objectName)) && ui::isShown(item); }, timeoutMs);
-    return found ? item : nullptr;
-}
-
-// Clicks once the page transition that brought the item has ended (a busy StackView takes no input).
-void clickWhenSettled(QQuickWindow *window, QQuickItem *item)
-{
-    QTest::qWait(700);
-    ui::click(window, item);
-}
-
-void typeInto(QQuickWindow *window, const QString &objectName, const QString &text)
-{
-    QQuickItem *field = waitForItem(window, objectName);
-    QVERIFY2(field, qPrintable(objectName));
-    ui::click(window, field);
-    QTRY_VERIFY(field->hasActiveFocus());
-    for (const QChar c : text)
-        QTest::keyClick(window, c.toLatin1());
-}
-
-bool showsShellOnHome(QQuickWindow *window)
-{
-    auto *title = waitForItem(window, "headerTitle", 10000);
-    if (!title || title->property("text").toString() != QLatin1String("MY VELORIA / HOME"))
-        return false;
-    QTest::qWait(800); // let the page transitions end before anyone looks
-    return true;
-}
-
-} // namespace
-
 class EntryEndToEndTest : public QObject
 {
     Q_OBJECT
@@ -73,25 +35,25 @@ private slots:
         QQuickWindow *window = app.window();
         QVERIFY(window);
         // Splash, then the welcome screen of a signed-out user.
-        QQuickItem *create = waitForItem(window, "createAccountButton");
+        QQuickItem *create = ui::waitForItem(window, "createAccountButton");
         QVERIFY(create);
-        clickWhenSettled(window, create);
+        ui::clickWhenSettled(window, create);
         QTRY_COMPARE(Navigator::instance()->currentPage(), QString("LoginScreen"));
         QTest::qWait(700);
-        typeInto(window, "nameField", "Ruth");
-        typeInto(window, "emailField", test::randomEmailAddress());
-        typeInto(window, "passwordField", "secret-123");
+        QVERIFY(ui::typeInto(window, "nameField", "Ruth"));
+        QVERIFY(ui::typeInto(window, "emailField", test::randomEmailAddress()));
+        QVERIFY(ui::typeInto(window, "passwordField", "secret-123"));
         ui::screenshot(window, "e2e-sign-up");
         QTest::keyClick(window, Qt::Key_Return); // Enter submits
         // A new account goes through the first-run journey: companions, goals, rhythm.
-        QQuickItem *journey = waitForItem(window, "journeyMain");
+        QQuickItem *journey = ui::waitForItem(window, "journeyMain");
         QVERIFY(journey);
-        clickWhenSettled(window, journey);
-        clickWhenSettled(window, waitForItem(window, "chooseAll"));
-        clickWhenSettled(window, journey);
-        QVERIFY(waitForItem(window, "journeyTime"));
-        clickWhenSettled(window, journey);
-        QVERIFY(showsShellOnHome(window));
+        ui::clickWhenSettled(window, journey);
+        ui::clickWhenSettled(window, ui::waitForItem(window, "chooseAll"));
+        ui::clickWhenSettled(window, journey);
+        QVERIFY(ui::waitForItem(window, "journeyTime"));
+        ui::clickWhenSettled(window, journey);
+        QVERIFY(ui::showsShellOnHome(window));
         ui::screenshot(window, "e2e-shell-after-sign-up");
         QVERIFY(BackendClient::instance().auth().currentSession());
 
@@ -124,9 +86,9 @@ private slots:
         AppWindow app;
         QQuickWindow *window = app.window();
         QVERIFY(window);
-        QQuickItem *google = waitForItem(window, "googleButton");
+        QQuickItem *google = ui::waitForItem(window, "googleButton");
         QVERIFY(google);
-        clickWhenSettled(window, google);
+        ui::clickWhenSettled(window, google);
         QTRY_VERIFY(authorize.isValid());
         QTRY_VERIFY(!ui::findItem(window, "emailButton")->isEnabled()); // the others wait meanwhile
         ui::screenshot(window, "e2e-google-in-progress");
@@ -140,8 +102,8 @@ private slots:
         QQuickItem *start = nullptr;
         QTRY_VERIFY_WITH_TIMEOUT((start = ui::findItem(window, "startVeloriaButton")) && ui::isShown(start),
                                  10000);
-        clickWhenSettled(window, start);
-        QVERIFY(showsShellOnHome(window));
+        ui::clickWhenSettled(window, start);
+        QVERIFY(ui::showsShellOnHome(window));
         ui::screenshot(window, "e2e-shell-after-google");
     }
 };

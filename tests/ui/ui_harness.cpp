@@ -80,6 +80,43 @@ void click(QQuickWindow *window, QQuickItem *item)
     QCoreApplication::sendEvent(window, &release);
 }
 
+QQuickItem *waitForItem(QQuickWindow *window, const QString &objectName, int timeoutMs)
+{
+    QQuickItem *item = nullptr;
+    const bool found =
+        QTest::qWaitFor([&] { return (item = findItem(window, objectName)) && isShown(item); }, timeoutMs);
+    return found ? item : nullptr;
+}
+
+void clickWhenSettled(QQuickWindow *window, QQuickItem *item)
+{
+    QTest::qWait(700);
+    if (item)
+        click(window, item);
+}
+
+bool typeInto(QQuickWindow *window, const QString &objectName, const QString &text)
+{
+    QQuickItem *field = waitForItem(window, objectName);
+    if (!field)
+        return false;
+    click(window, field);
+    if (!QTest::qWaitFor([field] { return field->hasActiveFocus(); }, 5000))
+        return false;
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+    return true;
+}
+
+bool showsShellOnHome(QQuickWindow *window)
+{
+    auto *title = waitForItem(window, "headerTitle", 10000);
+    if (!title || title->property("text").toString() != QLatin1String("MY VELORIA / HOME"))
+        return false;
+    QTest::qWait(800); // let the page transitions end before anyone looks
+    return true;
+}
+
 QImage grab(QQuickWindow *window)
 {
     return window->grabWindow();

@@ -29,6 +29,14 @@ QQuickItem *findItem(QQuickWindow *window, const QString &objectName);
 bool isShown(const QQuickItem *item);
 // A mouse click (press and release) at the item's centre.
 void click(QQuickWindow *window, QQuickItem *item);
+// The item once it is on screen, or null after the timeout.
+QQuickItem *waitForItem(QQuickWindow *window, const QString &objectName, int timeoutMs = 8000);
+// Clicks once the page transition that brought the item has ended (a busy StackView takes no input).
+void clickWhenSettled(QQuickWindow *window, QQuickItem *item);
+// Clicks the field and types the text key by key; false when the field never showed or took no focus.
+bool typeInto(QQuickWindow *window, const QString &objectName, const QString &text);
+// The signed-in shell on its Home tab, its page transitions over.
+bool showsShellOnHome(QQuickWindow *window);
 // Renders the window now.
 QImage grab(QQuickWindow *window);
 // Saves the window as build/screenshots/<name>.png; returns the image.
