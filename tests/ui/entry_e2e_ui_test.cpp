@@ -46,13 +46,7 @@ private slots:
         ui::screenshot(window, "e2e-sign-up");
         QTest::keyClick(window, Qt::Key_Return); // Enter submits
         // A new account goes through the first-run journey: companions, goals, rhythm.
-        QQuickItem *journey = ui::waitForItem(window, "journeyMain");
-        QVERIFY(journey);
-        ui::clickWhenSettled(window, journey);
-        ui::clickWhenSettled(window, ui::waitForItem(window, "chooseAll"));
-        ui::clickWhenSettled(window, journey);
-        QVERIFY(ui::waitForItem(window, "journeyTime"));
-        ui::clickWhenSettled(window, journey);
+        QVERIFY(ui::walkFirstRunJourney(window));
         QVERIFY(ui::showsShellOnHome(window));
         ui::screenshot(window, "e2e-shell-after-sign-up");
         QVERIFY(BackendClient::instance().auth().currentSession());

@@ -119,13 +119,7 @@ private slots:
         QVERIFY(ui::typeInto(window, "emailField", email));
         QVERIFY(ui::typeInto(window, "passwordField", password));
         pressEnter(window);
-        QQuickItem *journey = ui::waitForItem(window, "journeyMain");
-        QVERIFY(journey);
-        ui::clickWhenSettled(window, journey);
-        ui::clickWhenSettled(window, ui::waitForItem(window, "chooseAll"));
-        ui::clickWhenSettled(window, journey);
-        QVERIFY(ui::waitForItem(window, "journeyTime"));
-        ui::clickWhenSettled(window, journey);
+        QVERIFY(ui::walkFirstRunJourney(window));
         QVERIFY(ui::showsShellOnHome(window));
         auto *shell = waitForState<AppShellState>(window);
         QVERIFY(shell);

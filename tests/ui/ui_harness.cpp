@@ -108,6 +108,23 @@ bool typeInto(QQuickWindow *window, const QString &objectName, const QString &te
     return true;
 }
 
+bool walkFirstRunJourney(QQuickWindow *window)
+{
+    QQuickItem *journey = waitForItem(window, "journeyMain");
+    if (!journey)
+        return false;
+    clickWhenSettled(window, journey);
+    QQuickItem *all = waitForItem(window, "chooseAll");
+    if (!all)
+        return false;
+    clickWhenSettled(window, all);
+    clickWhenSettled(window, journey);
+    if (!waitForItem(window, "journeyTime"))
+        return false;
+    clickWhenSettled(window, journey);
+    return true;
+}
+
 bool showsShellOnHome(QQuickWindow *window)
 {
     auto *title = waitForItem(window, "headerTitle", 10000);

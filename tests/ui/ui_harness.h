@@ -35,6 +35,9 @@ QQuickItem *waitForItem(QQuickWindow *window, const QString &objectName, int tim
 void clickWhenSettled(QQuickWindow *window, QQuickItem *item);
 // Clicks the field and types the text key by key; false when the field never showed or took no focus.
 bool typeInto(QQuickWindow *window, const QString &objectName, const QString &text);
+// A new account's first-run journey (companions, all goals, rhythm) with its defaults; false when a step
+// never showed.
+bool walkFirstRunJourney(QQuickWindow *window);
 // The signed-in shell on its Home tab, its page transitions over.
 bool showsShellOnHome(QQuickWindow *window);
 // Renders the window now.
