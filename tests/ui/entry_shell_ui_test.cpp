@@ -9,34 +9,10 @@ using namespace veloria;
 
 namespace {
 
-std::unique_ptr<AppWindow> openPage(const QString &page, const QVariantMap &properties = {},
-                                    QSize size = {1280, 820})
-{
-    auto app = std::make_unique<AppWindow>(Navigator::instance()->pageUrl(page), properties);
-    if (app->window()) {
-        app->window()->resize(size);
-        QTest::qWaitForWindowExposed(app->window());
-    }
-    return app;
-}
-
-QString textOf(QQuickWindow *window, const QString &objectName)
-{
-    auto *item = ui::findItem(window, objectName);
-    return item ? item->property("text").toString() : QString("<missing %1>").arg(objectName);
-}
-
-bool shown(QQuickWindow *window, const QString &objectName)
-{
-    auto *item = ui::findItem(window, objectName);
-    return item && ui::isShown(item);
-}
-
-void setDark(bool dark)
-{
-    VeloriaTheme::instance()->setMode(dark ? ThemeMode::Dark : ThemeMode::Light);
-    VeloriaTheme::instance()->finishAnimation();
-}
+using ui::openPage;
+using ui::setDark;
+using ui::shown;
+using ui::textOf;
 
 } // namespace
 

@@ -23,32 +23,13 @@ using veloria::test::await;
 
 namespace {
 
+using ui::setDark;
+using ui::shown;
+using ui::textOf;
+
 std::unique_ptr<AppWindow> openPage(const QString &page, const QVariantMap &properties = {})
 {
-    auto app = std::make_unique<AppWindow>(Navigator::instance()->pageUrl(page), properties);
-    if (app->window()) {
-        app->window()->resize(1280, 900);
-        QTest::qWaitForWindowExposed(app->window());
-    }
-    return app;
-}
-
-QString textOf(QQuickWindow *window, const QString &objectName)
-{
-    auto *item = ui::findItem(window, objectName);
-    return item ? item->property("text").toString() : QString("<missing %1>").arg(objectName);
-}
-
-bool shown(QQuickWindow *window, const QString &objectName)
-{
-    auto *item = ui::findItem(window, objectName);
-    return item && ui::isShown(item);
-}
-
-void setDark(bool dark)
-{
-    VeloriaTheme::instance()->setMode(dark ? ThemeMode::Dark : ThemeMode::Light);
-    VeloriaTheme::instance()->finishAnimation();
+    return ui::openPage(page, properties, {1280, 900});
 }
 
 QString mode(bool dark)

@@ -1,6 +1,7 @@
 #include "ui_harness.h"
 
 #include "core/build_settings.h"
+#include "core/navigation/navigator.h"
 #include "core/paths.h"
 #include "core/theme/veloria_theme.h"
 
@@ -56,6 +57,34 @@ QQuickItem *findIn(QQuickItem *item, const QString &objectName)
 QQuickItem *findItem(QQuickWindow *window, const QString &objectName)
 {
     return window ? findIn(window->contentItem(), objectName) : nullptr;
+}
+
+bool shown(QQuickWindow *window, const QString &objectName)
+{
+    auto *item = findItem(window, objectName);
+    return item && isShown(item);
+}
+
+QString textOf(QQuickWindow *window, const QString &objectName)
+{
+    auto *item = findItem(window, objectName);
+    return item ? item->property("text").toString() : QString("<missing %1>").arg(objectName);
+}
+
+std::unique_ptr<AppWindow> openPage(const QString &page, const QVariantMap &properties, QSize size)
+{
+    auto app = std::make_unique<AppWindow>(Navigator::instance()->pageUrl(page), properties);
+    if (app->window()) {
+        app->window()->resize(size);
+        QTest::qWaitForWindowExposed(app->window());
+    }
+    return app;
+}
+
+void setDark(bool dark)
+{
+    VeloriaTheme::instance()->setMode(dark ? ThemeMode::Dark : ThemeMode::Light);
+    VeloriaTheme::instance()->finishAnimation();
 }
 
 bool isShown(const QQuickItem *item)

@@ -8,8 +8,11 @@
 #include <QColor>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSize>
 #include <QStringList>
+#include <QVariantMap>
 #include <QtTest>
+#include <memory>
 
 namespace veloria::ui {
 
@@ -27,6 +30,15 @@ QStringList takeMessages();
 QQuickItem *findItem(QQuickWindow *window, const QString &objectName);
 // Visible on screen: itself and every ancestor visible with some opacity.
 bool isShown(const QQuickItem *item);
+// Whether the item with this objectName exists and is shown.
+bool shown(QQuickWindow *window, const QString &objectName);
+// The "text" of the item with this objectName, or "<missing name>".
+QString textOf(QQuickWindow *window, const QString &objectName);
+// One page of the app in its own window, resized and exposed.
+std::unique_ptr<AppWindow> openPage(const QString &page, const QVariantMap &properties = {},
+                                    QSize size = {1280, 820});
+// The app's light or dark theme, applied at once (no colour animation).
+void setDark(bool dark);
 // A mouse click (press and release) at the item's centre.
 void click(QQuickWindow *window, QQuickItem *item);
 // The item once it is on screen, or null after the timeout.
