@@ -9,7 +9,12 @@
 
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QtTest>
+
+#include <atomic>
+#include <future>
+#include <thread>
 
 using namespace veloria;
 using namespace veloria::test;
@@ -49,6 +54,47 @@ public:
 private:
     Mode mode;
     QByteArray reply;
+};
+
+// Answers every request at once from a thread of its own, so answers arrive while the test's thread is busy.
+class AnsweringThread
+{
+public:
+    explicit AnsweringThread(QByteArray reply)
+    {
+        std::promise<quint16> port;
+        auto ready = port.get_future();
+        worker = std::thread([this, reply = std::move(reply), &port] {
+            QTcpServer server;
+            server.listen(QHostAddress::LocalHost);
+            port.set_value(server.serverPort());
+            while (!stopping) {
+                if (!server.waitForNewConnection(20))
+                    continue;
+                while (QTcpSocket *socket = server.nextPendingConnection()) {
+                    if (socket->waitForReadyRead(1000)) {
+                        socket->readAll();
+                        socket->write(reply);
+                        socket->waitForBytesWritten(1000);
+                    }
+                    socket->disconnectFromHost();
+                    delete socket;
+                }
+            }
+        });
+        serverPort = ready.get();
+    }
+    ~AnsweringThread()
+    {
+        stopping = true;
+        worker.join();
+    }
+    QUrl url() const { return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(serverPort)); }
+
+private:
+    std::atomic<bool> stopping = false;
+    quint16 serverPort = 0;
+    std::thread worker;
 };
 
 QByteArray httpReply(const QByteArray &status, const QByteArray &contentType, const QByteArray &body)
@@ -125,6 +171,30 @@ private slots:
                                                QStringLiteral("image/png"))),
                  expected);
         QVERIFY(!client->auth().currentUser());
+    }
+
+    // The answer and the time limit both pending when the thread gets back to its event loop (a starved UI
+    // thread): each request ends with its answer or a timeout, and nothing touches a finished wait.
+    void answerAndLimitPendingTogether()
+    {
+        AnsweringThread server(httpReply("200 OK", "application/json", "[]"));
+        for (int round = 0; round < 10; ++round) {
+            auto config = configFor(server.url());
+            config.requestTimeout = std::chrono::milliseconds(40);
+            auto client = newClient(config);
+            std::vector<QCoro::Task<QJsonValue>> requests;
+            for (int i = 0; i < 6; ++i)
+                requests.push_back(client->from(QStringLiteral("tasks")).select().execute());
+            QTest::qWait(15); // the requests go out
+            QThread::msleep(120);
+            for (auto &request : requests) {
+                try {
+                    QCOMPARE(await(std::move(request)), QJsonValue(QJsonArray()));
+                } catch (const TimeoutError &) {
+                }
+            }
+            QTest::qWait(20); // late queued events, if any, run now
+        }
     }
 
     void unreachableBackend()

@@ -12,6 +12,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
+#include <QTimer>
 #include <qcoro/qcorosignal.h>
 
 using namespace Qt::StringLiterals;
@@ -170,13 +171,23 @@ QCoro::Task<HttpResponse> BackendClient::sendWithToken(QByteArray method, QUrl u
 
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(
         manager.sendCustomRequest(request, method, body), [](QNetworkReply *r) { r->deleteLater(); });
-    const bool finished =
-        reply->isFinished() ||
-        (co_await qCoro(reply.get(), &QNetworkReply::finished, settings.requestTimeout)).has_value();
-    if (!finished) {
-        reply->abort();
-        throw TimeoutError(u"The backend did not answer in time"_s);
+    // The time limit aborts the reply, which then finishes like any other. A signal wait with its own
+    // time limit is not used here: when the UI thread is starved, the reply's queued "finished" and the
+    // limit can both be pending, and the late one then touches a wait that no longer exists.
+    auto *limit = new QTimer(reply.get());
+    limit->setSingleShot(true);
+    auto timedOut = std::make_shared<bool>(false);
+    QObject::connect(limit, &QTimer::timeout, reply.get(), [timedOut, r = reply.get()] {
+        *timedOut = true;
+        r->abort();
+    });
+    if (!reply->isFinished()) {
+        limit->start(settings.requestTimeout);
+        co_await qCoro(reply.get(), &QNetworkReply::finished);
     }
+    limit->stop();
+    if (*timedOut)
+        throw TimeoutError(u"The backend did not answer in time"_s);
 
     HttpResponse response;
     response.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
