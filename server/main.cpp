@@ -38,8 +38,14 @@ int main(int argc, char *argv[])
     const QCommandLineOption siteOption("site-url", "Where e-mail links lead after verification.", "url");
     const QCommandLineOption redirectOption("allow-redirect", "Another allowed redirect_to prefix.", "url");
     const QCommandLineOption workersOption("workers", "Worker threads for requests.", "count");
-    parser.addOptions(
-        {dataOption, portOption, confirmOption, sourceOption, siteOption, redirectOption, workersOption});
+    const QCommandLineOption signInLimitOption(
+        "sign-in-failures", "Failed password sign-ins per account in 5 minutes before 429 (0: no limit).",
+        "count", "10");
+    const QCommandLineOption emailLimitOption(
+        "emails-per-hour", "E-mails (confirmation, recovery) per address per hour before 429 (0: no limit).",
+        "count", "5");
+    parser.addOptions({dataOption, portOption, confirmOption, sourceOption, siteOption, redirectOption,
+                       workersOption, signInLimitOption, emailLimitOption});
     parser.process(app);
 
     ServerConfig config;
@@ -56,6 +62,8 @@ int main(int argc, char *argv[])
     }
     config.port = quint16(port);
     config.confirmEmail = parser.isSet(confirmOption);
+    config.signInFailureLimit = qMax(0, parser.value(signInLimitOption).toInt());
+    config.emailLimit = qMax(0, parser.value(emailLimitOption).toInt());
     config.redirectAllowList = {"veloria://login-callback", "http://127.0.0.1", "http://localhost"};
     config.redirectAllowList += parser.values(redirectOption);
 

@@ -1,5 +1,6 @@
 #include "auth_api.h"
 
+#include "attempt_limiter.h"
 #include "auth_common.h"
 #include "auth_sessions.h"
 #include "core/http_server.h"
@@ -18,6 +19,20 @@ using namespace auth;
 namespace {
 
 constexpr int minPasswordLength = 6;
+
+// Set from the stack's settings when the routes are installed.
+AttemptLimiter signInFailures(10, 300, 30);
+AttemptLimiter emailsSent(5, 3600);
+
+HttpResponse tooManySignIns(const HttpRequest &request)
+{
+    return error(request, 429, "over_request_rate_limit", "Request rate limit reached");
+}
+
+HttpResponse tooManyEmails(const HttpRequest &request)
+{
+    return error(request, 429, "over_email_send_rate_limit", "Email rate limit exceeded");
+}
 
 QByteArray compact(const QJsonObject &o)
 {
@@ -44,6 +59,30 @@ QString verifyLink(const ServerConfig &config, const QByteArray &token, const QS
                      {{"token", QString::fromLatin1(token)}, {"type", type}, {"redirect_to", redirectTo}});
 }
 
+// With a PKCE challenge, opening the e-mail link later gives an auth code for redirect_to instead of a
+// session in the fragment; the flow remembers the challenge until then.
+std::optional<HttpResponse> readChallenge(const HttpRequest &request, const QJsonObject &body,
+                                          QString *challenge, QString *method)
+{
+    *challenge = body.value("code_challenge").toString();
+    *method = body.value("code_challenge_method").toString();
+    return checkCodeChallenge(request, *challenge, method);
+}
+
+void rememberEmailFlow(Database &db, const QString &userId, const QByteArray &token, const QString &challenge,
+                       const QString &method, const QString &redirectTo, const QString &kind)
+{
+    if (challenge.isEmpty())
+        return;
+    db.exec("delete from auth.flow_state where created_at < now() - interval '24 hours'");
+    db.exec(R"(
+        insert into auth.flow_state (user_id, code_challenge, code_challenge_method, provider_type,
+                                     authentication_method, redirect_to, email_token)
+        values ($1::uuid, $2, $3, 'email', $4, $5, $6))",
+            {userId.toUtf8(), challenge.toUtf8(), method.toUtf8(), kind.toUtf8(), redirectTo.toUtf8(),
+             tokenHash(token)});
+}
+
 HttpResponse signup(const ServerContext &context, const HttpRequest &request, const QJsonObject &body)
 {
     const QString email = normalizedEmail(body.value("email").toString());
@@ -59,9 +98,14 @@ HttpResponse signup(const ServerContext &context, const HttpRequest &request, co
     const QJsonValue data = body.value("data");
     if (!data.isUndefined() && !data.isNull() && !data.isObject())
         return error(request, 400, "validation_failed", "data must be an object");
+    QString challenge, method;
+    if (auto refused = readChallenge(request, body, &challenge, &method))
+        return *refused;
 
     const ServerConfig &config = context.config();
     const bool confirm = config.confirmEmail;
+    if (confirm && !emailsSent.take(email))
+        return tooManyEmails(request);
     const QByteArray token = confirm ? randomToken() : QByteArray();
     Database &db = Database::forThisThread();
     const DbResult created =
@@ -79,6 +123,7 @@ HttpResponse signup(const ServerContext &context, const HttpRequest &request, co
     const QString userId = QString::fromLatin1(created.value(0, 0));
     if (confirm) {
         const QString redirectTo = allowedRedirect(config, queryValue(request, "redirect_to"));
+        rememberEmailFlow(db, userId, token, challenge, method, redirectTo, "email/signup");
         writeOutboxMail(config.dataDir, email, "Confirm Your Signup",
                         "Follow this link to confirm your e-mail address:\n\n" +
                             verifyLink(config, token, "signup", redirectTo));
@@ -93,6 +138,9 @@ HttpResponse passwordGrant(const ServerContext &context, const HttpRequest &requ
     const QString password = body.value("password").toString();
     if (email.isEmpty() || password.isEmpty())
         return error(request, 400, "validation_failed", "missing email or phone");
+    // Checked before the password, so the answer while limited tells nothing about it.
+    if (!signInFailures.allowed(email))
+        return tooManySignIns(request);
     Database &db = Database::forThisThread();
     const DbResult user = db.exec(R"(
         select id, coalesce(encrypted_password, ''), email_confirmed_at is not null,
@@ -100,8 +148,11 @@ HttpResponse passwordGrant(const ServerContext &context, const HttpRequest &requ
         from auth.users where email = $1 and not is_sso_user and deleted_at is null)",
                                   {email.toUtf8()});
     const bool ok = verifyPassword(password.toUtf8(), user.rows() ? user.value(0, 1) : QByteArray());
-    if (!ok)
+    if (!ok) {
+        signInFailures.record(email);
         return error(request, 400, "invalid_credentials", "Invalid login credentials", "invalid_grant");
+    }
+    signInFailures.clear(email);
     if (user.value(0, 3) == "t")
         return error(request, 400, "user_banned", "User is banned", "invalid_grant");
     if (user.value(0, 2) != "t")
@@ -223,8 +274,14 @@ HttpResponse updateUser(const ServerContext &context, const HttpRequest &request
                 where id = $1::uuid)",
                     {id, compact(data.toObject())});
         }
-        if (!passwordHash.isEmpty())
+        if (!passwordHash.isEmpty()) {
+            const DbResult stored =
+                db.exec("select coalesce(encrypted_password, '') from auth.users where id = $1::uuid", {id});
+            if (verifyPassword(password.toString().toUtf8(), stored.value(0, 0)))
+                return error(request, 422, "same_password",
+                             "New password should be different from the old password.");
             db.exec("update auth.users set encrypted_password = $2 where id = $1::uuid", {id, passwordHash});
+        }
         if (emailValue.isString()) {
             if (db.exec("select 1 from auth.users where email = $2 and id <> $1::uuid and not is_sso_user",
                         {id, email.toUtf8()})
@@ -263,15 +320,23 @@ HttpResponse recover(const ServerContext &context, const HttpRequest &request, c
     const QString email = normalizedEmail(body.value("email").toString());
     if (auto refused = invalidEmail(request, email))
         return *refused;
+    QString challenge, method;
+    if (auto refused = readChallenge(request, body, &challenge, &method))
+        return *refused;
+    // Counted for every address asked about, so the limit does not tell which ones have an account.
+    if (!emailsSent.take(email))
+        return tooManyEmails(request);
     const ServerConfig &config = context.config();
     const QByteArray token = randomToken();
-    const DbResult user = Database::forThisThread().exec(
-        "update auth.users set recovery_token = $2, recovery_sent_at = now() "
-        "where email = $1 and not is_sso_user and deleted_at is null returning id",
-        {email.toUtf8(), tokenHash(token)});
+    Database &db = Database::forThisThread();
+    const DbResult user = db.exec("update auth.users set recovery_token = $2, recovery_sent_at = now() "
+                                  "where email = $1 and not is_sso_user and deleted_at is null returning id",
+                                  {email.toUtf8(), tokenHash(token)});
     // The answer is the same whether or not the address has an account.
     if (user.rows()) {
         const QString redirectTo = allowedRedirect(config, queryValue(request, "redirect_to"));
+        rememberEmailFlow(db, QString::fromLatin1(user.value(0, 0)), token, challenge, method, redirectTo,
+                          "recovery");
         writeOutboxMail(config.dataDir, email, "Reset Your Password",
                         "Follow this link to reset the password for your account:\n\n" +
                             verifyLink(config, token, "recovery", redirectTo));
@@ -307,6 +372,23 @@ bool knownVerifyType(const QString &type)
     return type == "signup" || type == "email" || type == "recovery";
 }
 
+// The page a browser shows when an e-mail link has no app to hand back to. Everything put in is escaped.
+HttpResponse linkPage(int status, const QString &heading, const QString &text)
+{
+    QString html = R"(<!doctype html>
+<html lang="en"><head><meta charset="utf-8"><meta name="viewport" content="width=device-width">
+<title>Veloria</title>
+<style>
+body{font-family:sans-serif;background:#f6f1ea;color:#2b1d1d;display:flex;justify-content:center;padding-top:12vh}
+main{background:#fff;border-radius:20px;padding:28px 32px;width:360px;box-shadow:0 4px 18px #0002;text-align:center}
+h1{font-size:22px;margin:0 0 10px}p{font-size:15px;color:#6b5a5a;margin:0}
+</style></head><body><main><h1>%HEADING%</h1><p>%TEXT%</p></main></body></html>
+)";
+    html.replace("%HEADING%", heading.toHtmlEscaped());
+    html.replace("%TEXT%", text.toHtmlEscaped());
+    return htmlPage(status, html);
+}
+
 HttpResponse verifyByLink(const ServerContext &context, const HttpRequest &request)
 {
     const QString type = queryValue(request, "type");
@@ -314,14 +396,46 @@ HttpResponse verifyByLink(const ServerContext &context, const HttpRequest &reque
         return error(request, 400, "validation_failed", "Verify requires a verification type");
     const ServerConfig &config = context.config();
     const QString redirectTo = allowedRedirect(config, queryValue(request, "redirect_to"));
-    const auto userId = spendEmailToken(type, queryValue(request, "token").toUtf8(), {});
-    if (!userId)
+    // With no --site-url the fallback is the stack itself, which has no page to land on: it answers here.
+    const auto landsHere = [&](const QString &target) {
+        return target == config.siteUrl && config.siteUrl == config.publicUrl();
+    };
+    const QByteArray token = queryValue(request, "token").toUtf8();
+    const auto userId = spendEmailToken(type, token, {});
+    if (!userId) {
+        if (landsHere(redirectTo))
+            return linkPage(
+                403, "This link has expired",
+                "The link is invalid or was already used. Return to Veloria to ask for a new one.");
         return redirect(
             withFragment(redirectTo, {{"error", "access_denied"},
                                       {"error_code", "otp_expired"},
                                       {"error_description", "Email link is invalid or has expired"}}));
-    const QJsonObject session =
-        startSession(Database::forThisThread(), config, *userId, type == "recovery" ? "recovery" : "otp");
+    }
+    Database &db = Database::forThisThread();
+    const bool recovery = type == "recovery";
+    const auto done = [&] {
+        return recovery ? linkPage(200, "Link confirmed", "Return to Veloria to set a new password.")
+                        : linkPage(200, "Your email address is confirmed",
+                                   "You can close this page and return to Veloria.");
+    };
+    // A PKCE flow started with the link: the browser takes an auth code back to the app, whose verifier
+    // alone turns it into a session.
+    const QByteArray code = randomToken();
+    const DbResult flow = db.exec(R"(
+        update auth.flow_state set auth_code = $3, auth_code_issued_at = now(), email_token = null,
+                                   updated_at = now()
+        where email_token = $1 and user_id = $2::uuid returning redirect_to)",
+                                  {tokenHash(token), userId->toUtf8(), tokenHash(code)});
+    if (flow.rows()) {
+        const QString target = QString::fromUtf8(flow.value(0, 0));
+        if (landsHere(target))
+            return done();
+        return redirect(withQuery(target, {{"code", QString::fromLatin1(code)}}));
+    }
+    if (landsHere(redirectTo))
+        return done();
+    const QJsonObject session = startSession(db, config, *userId, recovery ? "recovery" : "otp");
     return redirect(
         withFragment(redirectTo, {{"access_token", session.value("access_token").toString()},
                                   {"expires_at", QString::number(session.value("expires_at").toInteger())},
@@ -371,6 +485,12 @@ HttpResponse handle(const ServerContext &context, const HttpRequest &request)
     const QByteArray path = request.path.mid(int(qstrlen("/auth/v1")));
     const QByteArray &method = request.method;
     const bool get = method == "GET" || method == "HEAD";
+    // PostgreSQL text ends at a NUL: "a\0b@x.com" would be stored as "a". No auth field may hold one.
+    const bool formBody = path == "/callback";
+    if (QUrl::fromPercentEncoding(request.query).contains(QChar(0)) ||
+        (formBody &&
+         QUrl::fromPercentEncoding(QByteArray(request.body).replace('+', ' ')).contains(QChar(0))))
+        return error(request, 400, "validation_failed", "Null characters are not allowed");
     // Opened by browsers, which carry no API key.
     if (path == "/authorize" && get)
         return authorizePage(context, request);
@@ -415,6 +535,8 @@ HttpResponse handle(const ServerContext &context, const HttpRequest &request)
             return e.run({});
         HttpResponse failure;
         const auto body = jsonBody(request, &failure);
+        if (body && containsNul(*body))
+            return error(request, 400, "validation_failed", "Null characters are not allowed");
         return body ? e.run(*body) : failure;
     }
     if (pathKnown)
@@ -426,6 +548,10 @@ HttpResponse handle(const ServerContext &context, const HttpRequest &request)
 
 void installAuthApi(ServerContext &context)
 {
+    const ServerConfig &config = context.config();
+    signInFailures.setLimits(config.signInFailureLimit, config.signInFailureWindowSeconds,
+                             config.signInSlowSeconds);
+    emailsSent.setLimits(config.emailLimit, config.emailWindowSeconds);
     ServerContext *ctx = &context;
     context.addRoute(
         "*", "/auth/v1/", [ctx](const HttpRequest &request, const Caller &) { return handle(*ctx, request); },

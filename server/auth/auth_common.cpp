@@ -1,6 +1,7 @@
 #include "auth_common.h"
 
 #include <QCryptographicHash>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QUrlQuery>
@@ -142,6 +143,58 @@ HttpResponse redirect(const QString &location)
     r.status = 303;
     r.addHeader("Location", location.toUtf8());
     return r;
+}
+
+HttpResponse htmlPage(int status, const QString &html)
+{
+    HttpResponse r;
+    r.status = status;
+    r.addHeader("Content-Type", "text/html; charset=utf-8");
+    r.addHeader("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
+    r.addHeader("Referrer-Policy", "no-referrer");
+    r.addHeader("Cache-Control", "no-store");
+    r.body = html.toUtf8();
+    return r;
+}
+
+QByteArray s256Challenge(const QByteArray &verifier)
+{
+    return QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)
+        .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
+}
+
+std::optional<HttpResponse> checkCodeChallenge(const HttpRequest &request, const QString &challenge,
+                                               QString *method)
+{
+    *method = method->toLower();
+    if (challenge.isEmpty())
+        return std::nullopt;
+    if (method->isEmpty())
+        *method = "plain";
+    if (*method != "s256" && *method != "plain")
+        return error(request, 400, "validation_failed", "code challenge method not supported");
+    if (challenge.size() < 43 || challenge.size() > 128)
+        return error(request, 400, "validation_failed",
+                     "code challenge has to be between 43 and 128 characters");
+    return std::nullopt;
+}
+
+bool containsNul(const QJsonValue &value)
+{
+    if (value.isString())
+        return value.toString().contains(QChar(0));
+    if (value.isArray()) {
+        for (const QJsonValue &item : value.toArray())
+            if (containsNul(item))
+                return true;
+    }
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            if (it.key().contains(QChar(0)) || containsNul(it.value()))
+                return true;
+    }
+    return false;
 }
 
 } // namespace veloria::server::auth

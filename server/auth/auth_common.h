@@ -42,6 +42,18 @@ QString withFragment(const QString &url, const QList<std::pair<QString, QString>
 
 HttpResponse redirect(const QString &location);
 
+// A page of the stack's own for the browser; the caller escapes what it puts in.
+HttpResponse htmlPage(int status, const QString &html);
+
+// PKCE: the S256 challenge of a verifier, and the check of a challenge a client sent. *method is
+// normalised ("s256" or "plain"); an empty challenge passes (no PKCE).
+QByteArray s256Challenge(const QByteArray &verifier);
+std::optional<HttpResponse> checkCodeChallenge(const HttpRequest &request, const QString &challenge,
+                                               QString *method);
+
+// Whether any text in a JSON value contains a NUL character (PostgreSQL text cannot hold one).
+bool containsNul(const QJsonValue &value);
+
 // BEGIN ... COMMIT on the superuser connection; rolls back and rethrows on failure.
 template <typename F> auto inTransaction(Database &db, F &&fn)
 {

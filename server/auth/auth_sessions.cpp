@@ -122,28 +122,40 @@ RefreshOutcome refreshSession(Database &db, const ServerConfig &config, const QB
                     {s.sessionId.toUtf8()});
             return s;
         }
-        // A spent token shown again soon after (two refreshes racing in one client) gets a sibling token;
-        // later it means the token leaked, and the session ends.
+        // A spent token shown again soon after (two refreshes racing in one client) gets a sibling token.
         const DbResult old = db.exec(R"(
             select t.session_id, t.user_id, s.amr_method, t.updated_at > now() - interval '10 seconds'
             from auth.refresh_tokens t join auth.sessions s on s.id = t.session_id
             where t.token = $1)",
                                      {hash});
-        if (old.rows() == 1 && old.value(0, 3) == "t") {
-            Spent s{QString::fromUtf8(old.value(0, 1)), QString::fromUtf8(old.value(0, 0)),
-                    QString::fromUtf8(old.value(0, 2))};
+        if (old.rows() != 1)
+            return std::nullopt;
+        Spent s{QString::fromUtf8(old.value(0, 1)), QString::fromUtf8(old.value(0, 0)),
+                QString::fromUtf8(old.value(0, 2))};
+        const auto issueChild = [&] {
             db.exec("insert into auth.refresh_tokens (token, user_id, session_id, parent) values ($1, $2, "
                     "$3::uuid, $4)",
                     {tokenHash(next), s.userId.toUtf8(), s.sessionId.toUtf8(), hash});
+        };
+        if (old.value(0, 3) == "t") {
+            issueChild();
             return s;
         }
-        if (old.rows() == 1) {
-            db.exec("delete from auth.sessions where id = $1::uuid", {old.value(0, 0)});
-            Spent s;
-            s.reused = true;
+        // Later, the parent of a child nobody has used yet means the answer carrying that child was lost
+        // (sleep, a dropped connection): the client gets the session back. Only the hash of the child is
+        // kept, so the child is replaced by a fresh one rather than handed out again.
+        const DbResult child = db.exec("update auth.refresh_tokens set revoked = true, updated_at = now() "
+                                       "where parent = $1 and not revoked returning id",
+                                       {hash});
+        if (child.rows() > 0) {
+            issueChild();
             return s;
         }
-        return std::nullopt;
+        // A token whose child was used as well has leaked: the whole session ends.
+        db.exec("delete from auth.sessions where id = $1::uuid", {old.value(0, 0)});
+        Spent ended;
+        ended.reused = true;
+        return ended;
     });
     if (!spent) {
         out.errorCode = "refresh_token_not_found";

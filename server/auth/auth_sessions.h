@@ -23,8 +23,9 @@ struct RefreshOutcome
     QJsonObject session;        // set on success
     QString errorCode, message; // set on failure
 };
-// Exchanges a refresh token for a new session answer; the token is spent. Reusing a spent token more
-// than 10 seconds later ends the whole session, as a stolen token may be in play.
+// Exchanges a refresh token for a new session answer; the token is spent. A spent token shown again within
+// 10 seconds, or while the token it was exchanged for is still unused, gets the session again; any other
+// reuse ends the whole session, as a stolen token may be in play.
 RefreshOutcome refreshSession(Database &db, const ServerConfig &config, const QByteArray &refreshToken);
 
 // scope "global" (all the user's sessions), "local" (this one) or "others".

@@ -11,18 +11,6 @@ namespace veloria::server::auth {
 
 namespace {
 
-HttpResponse htmlPage(int status, const QString &html)
-{
-    HttpResponse r;
-    r.status = status;
-    r.addHeader("Content-Type", "text/html; charset=utf-8");
-    r.addHeader("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
-    r.addHeader("Referrer-Policy", "no-referrer");
-    r.addHeader("Cache-Control", "no-store");
-    r.body = html.toUtf8();
-    return r;
-}
-
 QString signInPage(const QString &flowId, const QString &email, const QString &name, const QString &problem)
 {
     QString html = R"(<!doctype html>
@@ -52,12 +40,6 @@ button{margin-top:20px;width:100%;padding:11px;border:0;border-radius:22px;backg
     html.replace("%EMAIL%", email.toHtmlEscaped());
     html.replace("%NAME%", name.toHtmlEscaped());
     return html;
-}
-
-QByteArray s256(const QByteArray &verifier)
-{
-    return QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)
-        .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals);
 }
 
 // Finds or creates the account for a Google e-mail; Google has verified the address.
@@ -107,16 +89,9 @@ HttpResponse authorizePage(const ServerContext &context, const HttpRequest &requ
                      "Unsupported provider: Provider " + provider + " could not be found");
     const QString redirectTo = allowedRedirect(context.config(), queryValue(request, "redirect_to"));
     const QString challenge = queryValue(request, "code_challenge");
-    QString method = queryValue(request, "code_challenge_method").toLower();
-    if (!challenge.isEmpty()) {
-        if (method.isEmpty())
-            method = "plain";
-        if (method != "s256" && method != "plain")
-            return error(request, 400, "validation_failed", "code challenge method not supported");
-        if (challenge.size() < 43 || challenge.size() > 128)
-            return error(request, 400, "validation_failed",
-                         "code challenge has to be between 43 and 128 characters");
-    }
+    QString method = queryValue(request, "code_challenge_method");
+    if (auto refused = checkCodeChallenge(request, challenge, &method))
+        return *refused;
     Database &db = Database::forThisThread();
     db.exec("delete from auth.flow_state where created_at < now() - interval '1 hour'");
     const DbResult flow = db.exec(
@@ -188,7 +163,7 @@ HttpResponse exchangeAuthCode(const ServerContext &context, const HttpRequest &r
     if (flow.value(0, 3) != "t")
         return error(request, 400, "flow_state_expired", "invalid flow state, flow state has expired");
     const QByteArray challenge = flow.value(0, 1);
-    const QByteArray computed = flow.value(0, 2) == "s256" ? s256(verifier) : verifier;
+    const QByteArray computed = flow.value(0, 2) == "s256" ? s256Challenge(verifier) : verifier;
     if (computed != challenge)
         return error(request, 403, "bad_code_verifier",
                      "code challenge does not match previously saved code verifier");

@@ -1,5 +1,7 @@
 #include "http_message.h"
 
+#include <QDebug>
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,6 +35,16 @@ HttpResponse HttpResponse::rawJson(int status, QByteArray body)
 HttpResponse HttpResponse::apiError(int status, const QString &code, const QString &message,
                                     const QString &details, const QString &hint)
 {
+    // A server-side failure's texts come from PostgreSQL or libpq (SQL, socket paths, internals): they go
+    // to the log, never to the client.
+    if (status >= 500) {
+        qWarning().noquote() << "Server error" << status << code << message << details;
+        return json(status, QJsonObject{{"code", code},
+                                        {"message", status == 503 ? QStringLiteral("Service unavailable")
+                                                                  : QStringLiteral("Internal server error")},
+                                        {"details", QJsonValue::Null},
+                                        {"hint", QJsonValue::Null}});
+    }
     QJsonObject o{{"code", code}, {"message", message}};
     o.insert("details", details.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(details));
     o.insert("hint", hint.isNull() ? QJsonValue(QJsonValue::Null) : QJsonValue(hint));

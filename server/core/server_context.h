@@ -27,6 +27,13 @@ struct ServerConfig
     QStringList
         redirectAllowList; // allowed redirect_to prefixes (veloria://login-callback, http://127.0.0.1...)
     qint64 maxBodyBytes = 10 * 1024 * 1024; // larger request bodies get 413 before they are read
+    // Auth rate limits (0 switches one off). Failed password sign-ins per account within the window, then
+    // one more try per slow interval; e-mails (confirmation, recovery) per address within the window.
+    int signInFailureLimit = 10;
+    int signInFailureWindowSeconds = 5 * 60;
+    int signInSlowSeconds = 30;
+    int emailLimit = 5;
+    int emailWindowSeconds = 60 * 60;
     QString publicUrl() const { return QStringLiteral("http://%1:%2").arg(host).arg(port); }
 };
 

@@ -384,7 +384,7 @@ QString RealtimeHub::checkSubscription(const Subscription &s)
         }
     } catch (const DbError &e) {
         qDebug().noquote() << "Realtime join check failed:" << e.message;
-        return QStringLiteral("Realtime is unavailable: %1").arg(e.message);
+        return QStringLiteral("Realtime is unavailable"); // the reason stays in the log
     }
     return {};
 }

@@ -21,6 +21,7 @@ create table if not exists auth.refresh_tokens (
   updated_at timestamptz not null default now()
 );
 create index if not exists refresh_tokens_session_id_idx on auth.refresh_tokens (session_id);
+create index if not exists refresh_tokens_parent_idx on auth.refresh_tokens (parent);
 
 create table if not exists auth.flow_state (
   id uuid primary key default gen_random_uuid(),
@@ -35,5 +36,7 @@ create table if not exists auth.flow_state (
   updated_at timestamptz not null default now(),
   auth_code_issued_at timestamptz
 );
+-- The e-mail link of a PKCE recovery or sign-up (hashed), spent for an auth code when it is opened.
+alter table auth.flow_state add column if not exists email_token text unique;
 
 revoke all on auth.sessions, auth.refresh_tokens, auth.flow_state from anon, authenticated;

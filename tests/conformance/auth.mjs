@@ -1,9 +1,10 @@
 // The official JavaScript client against the local stack's auth service: sign up, password sign-in,
-// refresh, metadata update, Google sign-in with PKCE, sign out. Exits non-zero on the first failure.
+// refresh and its reuse rules, metadata update, Google sign-in with PKCE, password recovery with PKCE, sign
+// out. Exits non-zero on the first failure.
 import { createClient } from '@supabase/supabase-js';
 import assert from 'node:assert/strict';
 import { randomUUID } from 'node:crypto';
-import { readFileSync } from 'node:fs';
+import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import WebSocket from 'ws';
 
@@ -73,6 +74,35 @@ await step('refresh rotates the refresh token', async () => {
   assert.equal(data.user.email, email);
 });
 
+// The newest mail to an address in the stack's outbox, and the first link in it.
+const mailLink = (to) => {
+  const outbox = join(process.env.VELORIA_STACK_DIR, 'outbox');
+  for (const name of readdirSync(outbox).filter((n) => n.endsWith('.eml')).sort().reverse()) {
+    const text = readFileSync(join(outbox, name), 'utf8');
+    if (text.includes(`To: ${to}\n`)) return text.match(/https?:\/\/\S+/)[0];
+  }
+  return null;
+};
+
+await step('a refresh answer lost in transit can be fetched again; older reuse ends the session', async () => {
+  const lossy = client();
+  const { data: first } = await lossy.auth.signInWithPassword({ email, password });
+  const t0 = first.session.refresh_token;
+  const { data: second } = await client().auth.refreshSession({ refresh_token: t0 });
+  const t1 = second.session.refresh_token;
+  const { data: third } = await client().auth.refreshSession({ refresh_token: t1 });
+  assert.ok(third.session.refresh_token); // its answer is "lost": t2 is never used
+  await new Promise((resolve) => setTimeout(resolve, 11000)); // past the reuse interval
+  const again = await client().auth.refreshSession({ refresh_token: t1 });
+  assert.equal(again.error, null);
+  assert.equal(again.data.user.email, email);
+  const leaked = await client().auth.refreshSession({ refresh_token: t0 });
+  assert.equal(leaked.error?.status, 400);
+  assert.equal(leaked.error?.code, 'refresh_token_already_used');
+  const after = await client().auth.refreshSession({ refresh_token: again.data.session.refresh_token });
+  assert.match(after.error?.message ?? '', /Invalid Refresh Token/);
+});
+
 await step('update user metadata merges keys', async () => {
   const { data, error } = await supabase.auth.updateUser({
     data: { journey_pending: false, favourite_verse: 'Micah 6:8' },
@@ -111,6 +141,30 @@ await step('Google sign-in through the development page and a PKCE code exchange
   assert.equal(exchanged.error, null);
   assert.equal(exchanged.data.user.user_metadata.full_name, 'Lois');
   assert.equal(exchanged.data.user.app_metadata.provider, 'google');
+});
+
+await step('password recovery with PKCE: the link hands a code back, PASSWORD_RECOVERY, a new password', async () => {
+  const owner = `recovery-${randomUUID()}@example.test`;
+  assert.equal((await client().auth.signUp({ email: owner, password })).error, null);
+  const recovering = client();
+  const events = [];
+  recovering.auth.onAuthStateChange((event) => events.push(event));
+  const { error } = await recovering.auth.resetPasswordForEmail(owner, { redirectTo: 'veloria://login-callback' });
+  assert.equal(error, null);
+  const opened = await fetch(mailLink(owner), { redirect: 'manual' });
+  assert.equal(opened.status, 303);
+  const location = opened.headers.get('location');
+  assert.match(location, /^veloria:\/\/login-callback\?code=/);
+  const exchanged = await recovering.auth.exchangeCodeForSession(new URL(location).searchParams.get('code'));
+  assert.equal(exchanged.error, null);
+  assert.equal(exchanged.data.user.email, owner);
+  assert.ok(events.includes('PASSWORD_RECOVERY'), events.join(','));
+  const same = await recovering.auth.updateUser({ password });
+  assert.equal(same.error?.status, 422);
+  assert.equal(same.error?.code, 'same_password');
+  assert.equal((await recovering.auth.updateUser({ password: 'a brand new password' })).error, null);
+  const signedIn = await client().auth.signInWithPassword({ email: owner, password: 'a brand new password' });
+  assert.equal(signedIn.error, null);
 });
 
 await step('sign out revokes the session', async () => {

@@ -186,13 +186,26 @@ private slots:
                  tokenClaims(user.accessToken).value("session_id"));
 
         // Shown again at once (two refreshes racing), the spent token still works ...
-        QCOMPARE(refresh(user.refreshToken).status, 200);
-        // ... but once it is older, reuse means a leak: refused, and the whole session ends.
-        psql("update auth.refresh_tokens set updated_at = now() - interval '1 minute'");
+        const HttpResult raced = refresh(user.refreshToken);
+        QCOMPARE(raced.status, 200);
+        // ... and later too while the token it gave is unused: that answer was lost (sleep, a dropped
+        // connection), and the client gets the session back instead of being signed out.
+        psql("update auth.refresh_tokens set updated_at = now() - interval '1 minute' where user_id = '" +
+             user.id + "'");
+        const HttpResult lost = refresh(user.refreshToken);
+        QCOMPARE(lost.status, 200);
+        const QByteArray current = lost.object().value("refresh_token").toString().toLatin1();
+        QCOMPARE(tokenClaims(lost.object().value("access_token").toString().toLatin1()).value("session_id"),
+                 tokenClaims(user.accessToken).value("session_id"));
+        QCOMPARE(refresh(current).status, 200);
+
+        // Once the child was used as well, reuse of the old token means a leak: refused, and the whole
+        // session ends.
+        psql("update auth.refresh_tokens set updated_at = now() - interval '1 minute' where user_id = '" +
+             user.id + "'");
         const HttpResult reused = refresh(user.refreshToken);
         QCOMPARE(reused.status, 400);
         QCOMPARE(errorCode(reused), "refresh_token_already_used");
-        QCOMPARE(errorCode(refresh(next)), "refresh_token_not_found");
         QCOMPARE(request("GET", "/auth/v1/user", apiHeaders(user.accessToken)).status, 403);
 
         QCOMPARE(errorCode(refresh("not-a-token")), "refresh_token_not_found");
@@ -437,6 +450,52 @@ private slots:
         QCOMPARE(r.object().value("user").toObject().value("email").toString(), email);
         QVERIFY(!r.object().value("user").toObject().value("email_confirmed_at").isNull());
         QCOMPARE(signIn(email, "confirm me").status, 200);
+
+        // Signed up from the app (PKCE, its login redirect): the link confirms and hands a code back.
+        const QByteArray verifier =
+            base64Url(QUuid::createUuid().toRfc4122() + QUuid::createUuid().toRfc4122());
+        const QString challenge =
+            QString::fromLatin1(base64Url(QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)));
+        const QString appUser = randomEmail();
+        r = requestAt(base, "POST",
+                      "/auth/v1/signup?redirect_to=" + QUrl::toPercentEncoding("veloria://login-callback"),
+                      jsonHeaders(),
+                      json({{"email", appUser},
+                            {"password", "confirm me"},
+                            {"code_challenge", challenge},
+                            {"code_challenge_method", "s256"}}));
+        QCOMPARE(r.status, 200);
+        HttpResult opened = requestAt(base, "GET", QString::fromUtf8(pathOf(mailLink(dir.path(), appUser))));
+        QCOMPARE(opened.status, 303);
+        const QString location = QString::fromUtf8(opened.header("location"));
+        QVERIFY2(location.startsWith("veloria://login-callback?code="), qPrintable(location));
+        r = requestAt(base, "POST", "/auth/v1/token?grant_type=pkce", jsonHeaders(),
+                      json({{"auth_code", queryOf(location, "code")},
+                            {"code_verifier", QString::fromLatin1(verifier)}}));
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.object().value("user").toObject().value("email").toString(), appUser);
+
+        // With nowhere to hand back to, the stack's own page says so, escaping what it shows; a spent link
+        // says it has expired.
+        const QString plain = randomEmail();
+        QCOMPARE(requestAt(base, "POST", "/auth/v1/signup", jsonHeaders(),
+                           json({{"email", plain}, {"password", "confirm me"}}))
+                     .status,
+                 200);
+        const QString plainLink = mailLink(dir.path(), plain);
+        opened = requestAt(base, "GET", QString::fromUtf8(pathOf(plainLink)) + "&x=%3Cscript%3E");
+        QCOMPARE(opened.status, 200);
+        QVERIFY(opened.header("content-type").startsWith("text/html"));
+        QVERIFY(opened.body.contains("Your email address is confirmed"));
+        QVERIFY(opened.body.contains("return to Veloria"));
+        QVERIFY(!opened.body.contains("<script>"));
+        QCOMPARE(requestAt(base, "POST", "/auth/v1/token?grant_type=password", jsonHeaders(),
+                           json({{"email", plain}, {"password", "confirm me"}}))
+                     .status,
+                 200);
+        opened = requestAt(base, "GET", QString::fromUtf8(pathOf(plainLink)));
+        QCOMPARE(opened.status, 403);
+        QVERIFY(opened.body.contains("This link has expired"));
     }
 
     void settingsAndHealth()
@@ -448,6 +507,157 @@ private slots:
         QCOMPARE(request("GET", "/auth/v1/health").status, 200);
         QCOMPARE(request("GET", "/auth/v1/nothing-here", apiHeaders()).status, 404);
         QCOMPARE(request("DELETE", "/auth/v1/user", apiHeaders()).status, 405);
+    }
+
+    // The reset link of a PKCE recovery goes to the app with a code; only the verifier's holder turns it
+    // into a session, which may then set a new password but not the same one again.
+    void pkceRecovery()
+    {
+        const QString email = randomEmail();
+        signUpUser(email, "forgotten one");
+        const QString dataDir = readStack().dataDir;
+        const QByteArray verifier =
+            base64Url(QUuid::createUuid().toRfc4122() + QUuid::createUuid().toRfc4122());
+        const QString challenge =
+            QString::fromLatin1(base64Url(QCryptographicHash::hash(verifier, QCryptographicHash::Sha256)));
+        HttpResult r =
+            post("/auth/v1/recover?redirect_to=" + QUrl::toPercentEncoding("veloria://login-callback"),
+                 {{"email", email}, {"code_challenge", challenge}, {"code_challenge_method", "s256"}});
+        QCOMPARE(r.status, 200);
+        const QString link = mailLink(dataDir, email);
+        const HttpResult opened = request("GET", QString::fromUtf8(pathOf(link)));
+        QCOMPARE(opened.status, 303);
+        const QString location = QString::fromUtf8(opened.header("location"));
+        QVERIFY2(location.startsWith("veloria://login-callback?code="), qPrintable(location));
+        const QString code = queryOf(location, "code");
+        // Without the verifier the code is worth nothing (and is spent).
+        r = post("/auth/v1/token?grant_type=pkce",
+                 {{"auth_code", code}, {"code_verifier", QString(64, 'b')}});
+        QCOMPARE(r.status, 403);
+
+        // A second reset, exchanged properly.
+        QCOMPARE(post("/auth/v1/recover?redirect_to=" + QUrl::toPercentEncoding("veloria://login-callback"),
+                      {{"email", email}, {"code_challenge", challenge}, {"code_challenge_method", "s256"}})
+                     .status,
+                 200);
+        const QString second = queryOf(
+            QString::fromUtf8(
+                request("GET", QString::fromUtf8(pathOf(mailLink(dataDir, email)))).header("location")),
+            "code");
+        r = post("/auth/v1/token?grant_type=pkce",
+                 {{"auth_code", second}, {"code_verifier", QString::fromLatin1(verifier)}});
+        QCOMPARE(r.status, 200);
+        const QByteArray access = r.object().value("access_token").toString().toLatin1();
+        QCOMPARE(tokenClaims(access).value("amr").toArray().first().toObject().value("method").toString(),
+                 "recovery");
+
+        r = request("PUT", "/auth/v1/user", jsonHeaders(access), json({{"password", "forgotten one"}}));
+        QCOMPARE(r.status, 422);
+        QCOMPARE(errorCode(r), "same_password");
+        QCOMPARE(
+            request("PUT", "/auth/v1/user", jsonHeaders(access), json({{"password", "found again"}})).status,
+            200);
+        QCOMPARE(signIn(email, "found again").status, 200);
+        QCOMPARE(signIn(email, "forgotten one").status, 400);
+        QCOMPARE(post("/auth/v1/recover", {{"email", email}, {"code_challenge", "short"}}).status, 400);
+    }
+
+    // NUL cannot be stored in PostgreSQL text: "a\0b@x.com" would become "a". Every auth field refuses it.
+    void nulIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("signedIn");
+        const QString email = randomEmail();
+        QTest::newRow("sign-up e-mail")
+            << QByteArray("POST") << "/auth/v1/signup"
+            << QByteArray(R"({"email":"a\u0000)" + email.toUtf8() + R"(","password":"long enough"})")
+            << false;
+        QTest::newRow("sign-up metadata")
+            << QByteArray("POST") << "/auth/v1/signup"
+            << QByteArray(R"({"email":")" + email.toUtf8() +
+                          R"(","password":"long enough","data":{"name":"x\u0000"}})")
+            << false;
+        QTest::newRow("password") << QByteArray("POST") << "/auth/v1/token?grant_type=password"
+                                  << QByteArray(R"({"email":")" + email.toUtf8() +
+                                                R"(","password":"a\u0000b"})")
+                                  << false;
+        QTest::newRow("recovery e-mail")
+            << QByteArray("POST") << "/auth/v1/recover"
+            << QByteArray(R"({"email":"victim@example.test\u0000.attacker"})") << false;
+        QTest::newRow("metadata key")
+            << QByteArray("PUT") << "/auth/v1/user" << QByteArray(R"({"data":{"a\u0000":1}})") << true;
+        QTest::newRow("metadata value") << QByteArray("PUT") << "/auth/v1/user"
+                                        << QByteArray(R"({"data":{"bio":["ok","x\u0000"]}})") << true;
+        QTest::newRow("query") << QByteArray("POST") << "/auth/v1/recover?redirect_to=veloria%00x"
+                               << QByteArray(R"({"email":"someone@example.test"})") << false;
+    }
+    void nulIsRefused()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(QString, path);
+        QFETCH(QByteArray, body);
+        QFETCH(bool, signedIn);
+        const QByteArray token = signedIn ? signUpUser(randomEmail()).accessToken : QByteArray();
+        const HttpResult r = request(method, path, jsonHeaders(token), body);
+        QCOMPARE(r.status, 400);
+        QCOMPARE(errorCode(r), "validation_failed");
+        QCOMPARE(psql("select count(*) from auth.users where email = 'a'"), QByteArray("0"));
+    }
+
+    // A failure inside the server answers without its internals: no SQL, no libpq text, no paths.
+    void serverFailuresShowNoInternals()
+    {
+        // A validly signed token whose subject is not a user id makes the user look-up fail.
+        const qint64 now = QDateTime::currentSecsSinceEpoch();
+        const QByteArray forged = makeToken({{"alg", "HS256"}, {"typ", "JWT"}},
+                                            {{"sub", "x'; select 1 --"},
+                                             {"role", "authenticated"},
+                                             {"aud", "authenticated"},
+                                             {"exp", now + 600},
+                                             {"iat", now}},
+                                            stackSecret());
+        const HttpResult r = request("GET", "/auth/v1/user", apiHeaders(forged));
+        QVERIFY2(r.status >= 400, r.body.constData());
+        QVERIFY(!r.json.isUndefined());
+        for (const char *internal : {"uuid", "syntax", "select", "SELECT", "/run", "libpq", "postgres"})
+            QVERIFY2(!r.body.contains(internal), r.body.constData());
+    }
+
+    // Ten wrong passwords within five minutes lock the account's password sign-in (the right password
+    // included) with 429; other accounts and successful sign-ins are not held back.
+    void failedSignInsAreLimited()
+    {
+        const QString email = randomEmail();
+        const QString other = randomEmail();
+        signUpUser(email, "the right one");
+        signUpUser(other, "the right one");
+        // Success does not count.
+        for (int i = 0; i < 12; ++i)
+            QCOMPARE(signIn(email, "the right one").status, 200);
+        for (int i = 0; i < 10; ++i)
+            QCOMPARE(errorCode(signIn(email, "a wrong one")), "invalid_credentials");
+        for (const QString &password : {QString("a wrong one"), QString("the right one")}) {
+            const HttpResult limited = signIn(email, password);
+            QCOMPARE(limited.status, 429);
+            QCOMPARE(errorCode(limited), "over_request_rate_limit");
+        }
+        QCOMPARE(signIn(other, "the right one").status, 200);
+    }
+
+    // E-mails per address are limited, for known and unknown addresses alike.
+    void emailsPerAddressAreLimited()
+    {
+        const QString email = randomEmail();
+        signUpUser(email, "mail me");
+        for (const QString &address : {email, randomEmail()}) {
+            for (int i = 0; i < 5; ++i)
+                QCOMPARE(post("/auth/v1/recover", {{"email", address}}).status, 200);
+            const HttpResult limited = post("/auth/v1/recover", {{"email", address}});
+            QCOMPARE(limited.status, 429);
+            QCOMPARE(errorCode(limited), "over_email_send_rate_limit");
+        }
     }
 
     void googleSignInWithPkce()
