@@ -2,7 +2,7 @@
 -- is ever told about their own actions.
 begin;
 \ir helpers/setup.psql
-select plan(10);
+select plan(12);
 
 select tests.create_user('Anna', '{"community_posts": true}') as anna,
        tests.create_user('Ben', '{"community_posts": true}') as ben,
@@ -62,12 +62,15 @@ update comments set content = 'Still praying' where id = :'comment';
 select results_eq(format($$ select comments_count from posts where id = %L $$, :'post'),
                   $$ values (1) $$, 'editing a deleted comment does not count it again');
 
--- A deleted post produces no more alerts.
+-- A deleted post is hidden from everyone but its author: it takes no more likes or comments, so it
+-- produces no more alerts.
 select tests.authenticate_as(:'anna');
 update posts set is_deleted = true where id = :'post';
 select tests.authenticate_as(:'dan');
-insert into likes (post_id, user_id) values (:'post', :'dan');
-insert into comments (post_id, user_id, content) values (:'post', :'dan', 'Late');
+select throws_ok(format($$ insert into likes (post_id, user_id) values (%L, %L) $$, :'post', :'dan'), '42501',
+                 null, 'a deleted post cannot be liked');
+select throws_ok(format($$ insert into comments (post_id, user_id, content) values (%L, %L, 'Late') $$,
+                        :'post', :'dan'), '42501', null, 'a deleted post cannot be commented on');
 select tests.clear_authentication();
 select is((select count(*)::int from activity_notifications where actor_id = :'dan'), 0,
           'likes and comments on a deleted post tell nobody');
