@@ -208,7 +208,7 @@ std::optional<SignedIn> signedInCaller(const ServerContext &context, const HttpR
         *failure = error(request, 403, "bad_jwt", "invalid claim: missing sub claim");
         return std::nullopt;
     }
-    if (!context.verifyToken(token)) {
+    if (!context.verifyToken(token, nullptr, ServerContext::SessionCheck::Skip)) {
         *failure =
             error(request, 403, "bad_jwt",
                   "invalid JWT: unable to parse or verify signature, token has invalid claims: token has "

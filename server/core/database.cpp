@@ -1,8 +1,10 @@
 #include "database.h"
 
+#include <QHash>
 #include <QJsonDocument>
 #include <QMutex>
 #include <libpq-fe.h>
+#include <poll.h>
 
 namespace veloria::server {
 
@@ -40,28 +42,241 @@ QByteArray DbResult::value(int row, int column) const
     return QByteArray(PQgetvalue(impl->result, row, column), PQgetlength(impl->result, row, column));
 }
 
+namespace {
+
+thread_local QDeadlineTimer threadDeadline{QDeadlineTimer::Forever};
+
+DbResult wrap(PGresult *r)
+{
+    DbResult result;
+    result.impl = std::make_shared<DbResult::Impl>(r);
+    return result;
+}
+
+bool succeeded(PGresult *r)
+{
+    const auto status = PQresultStatus(r);
+    return r && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY);
+}
+
+// A statement of a pipeline: text and bound parameters.
+struct Step
+{
+    QByteArray sql;
+    QList<DbParam> params;
+};
+
+} // namespace
+
 struct Database::Impl
 {
     QByteArray connInfo;
     PGconn *conn = nullptr;
+    PGcancel *cancel = nullptr;
+    // Per API role, the settings the database keeps for it (ALTER ROLE ... SET): a session that switches
+    // role does not pick them up by itself, so they are set with the role on every transaction.
+    QHash<QString, QList<std::pair<QByteArray, QByteArray>>> roleSettings;
 
-    void connect()
+    ~Impl() { disconnect(); }
+
+    void disconnect()
     {
-        if (conn && PQstatus(conn) == CONNECTION_OK)
-            return;
+        if (cancel)
+            PQfreeCancel(cancel);
         if (conn)
             PQfinish(conn);
+        cancel = nullptr;
+        conn = nullptr;
+    }
+
+    bool lost() const { return !conn || PQstatus(conn) != CONNECTION_OK; }
+
+    // Opens the connection when there is none or it is known to be gone. An idle connection whose server
+    // went away (a restart) has the server's goodbye and end of file waiting: reading them here notices
+    // before a statement is sent, so the statement goes to a fresh connection instead of failing.
+    void connect()
+    {
+        if (conn && PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) == PQTRANS_IDLE)
+            PQconsumeInput(conn);
+        if (!lost())
+            return;
+        disconnect();
         conn = PQconnectdb(connInfo.constData());
         if (PQstatus(conn) != CONNECTION_OK) {
             const QString why = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
-            PQfinish(conn);
-            conn = nullptr;
+            disconnect();
             throw DbError("08006", "could not connect to the database: " + why);
         }
         PQsetClientEncoding(conn, "UTF8");
         // NOTICEs (idempotent schema statements that skip) are not worth a log line.
         PQsetNoticeProcessor(
             conn, [](void *, const char *) {}, nullptr);
+        cancel = PQgetCancel(conn);
+        loadRoleSettings();
+    }
+
+    void loadRoleSettings()
+    {
+        roleSettings.clear();
+        PGresult *r = PQexec(conn, R"(
+            SELECT r.rolname, split_part(c, '=', 1), substr(c, strpos(c, '=') + 1)
+              FROM pg_db_role_setting s
+              JOIN pg_roles r ON r.oid = s.setrole
+             CROSS JOIN unnest(s.setconfig) AS c
+             WHERE r.rolname IN ('anon', 'authenticated', 'service_role')
+               AND s.setdatabase IN (0, (SELECT oid FROM pg_database WHERE datname = current_database()))
+             ORDER BY s.setdatabase)");
+        if (PQresultStatus(r) == PGRES_TUPLES_OK)
+            for (int i = 0; i < PQntuples(r); ++i)
+                roleSettings[QString::fromUtf8(PQgetvalue(r, i, 0))].append(
+                    std::pair(QByteArray(PQgetvalue(r, i, 1)), QByteArray(PQgetvalue(r, i, 2))));
+        PQclear(r);
+    }
+
+    // Waits for the server's answer to what was sent, cancelling the statement once when the thread's
+    // deadline passes (the server then answers with 57014).
+    void awaitAnswer()
+    {
+        bool cancelled = false;
+        while (PQisBusy(conn)) {
+            pollfd p{PQsocket(conn), POLLIN, 0};
+            const qint64 left = threadDeadline.remainingTime(); // -1: forever
+            const int ready = poll(&p, 1, cancelled ? -1 : int(std::min<qint64>(left, 60'000)));
+            if (ready == 0 && !cancelled && threadDeadline.hasExpired()) {
+                char why[256];
+                PQcancel(cancel, why, sizeof why);
+                cancelled = true;
+                continue;
+            }
+            if (ready < 0 && errno != EINTR)
+                return;
+            if (!PQconsumeInput(conn))
+                return; // connection lost: PQgetResult reports it
+        }
+    }
+
+    void checkDeadline() const
+    {
+        if (threadDeadline.hasExpired())
+            throw DbError("57014", "canceling statement due to request timeout");
+    }
+
+    [[noreturn]] void raise(PGresult *r)
+    {
+        auto field = [r](int code) { return QString::fromUtf8(PQresultErrorField(r, code)); };
+        QString state = field(PG_DIAG_SQLSTATE);
+        QString message = field(PG_DIAG_MESSAGE_PRIMARY);
+        if (!r || lost()) {
+            state = state.isEmpty() ? "08006" : state;
+            message = message.isEmpty() ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : message;
+        }
+        DbError error(state, message, field(PG_DIAG_MESSAGE_DETAIL), field(PG_DIAG_MESSAGE_HINT));
+        PQclear(r);
+        throw error;
+    }
+
+    // Sends the steps as one pipeline and collects one result per step. Throws the first failure; the
+    // statements after it did not run. firstStepLost tells whether the connection was gone before
+    // anything ran (the first step got no answer), so the caller may safely try again.
+    std::vector<DbResult> pipeline(const std::vector<Step> &steps, bool *firstStepLost)
+    {
+        *firstStepLost = false;
+        connect();
+        checkDeadline();
+        if (PQenterPipelineMode(conn) != 1)
+            raise(nullptr);
+        bool sent = true;
+        for (const Step &step : steps) {
+            std::vector<const char *> values;
+            std::vector<int> lengths;
+            for (const auto &p : step.params) {
+                values.push_back(p ? p->constData() : nullptr);
+                lengths.push_back(p ? int(p->size()) : 0);
+            }
+            if (!PQsendQueryParams(conn, step.sql.constData(), int(step.params.size()), nullptr,
+                                   values.data(), lengths.data(), nullptr, 0)) {
+                sent = false;
+                break;
+            }
+        }
+        if (sent)
+            sent = PQpipelineSync(conn) == 1;
+        std::vector<PGresult *> raw(steps.size(), nullptr);
+        if (sent) {
+            for (size_t i = 0; i < steps.size(); ++i) {
+                awaitAnswer();
+                raw[i] = PQgetResult(conn);
+                if (!raw[i])
+                    break;
+                while (PGresult *extra = PQgetResult(conn)) // the NULL that ends each statement's results
+                    PQclear(extra);
+            }
+            if (!lost()) {
+                awaitAnswer();
+                PQclear(PQgetResult(conn)); // the sync point
+            }
+        }
+        if (lost() || PQexitPipelineMode(conn) != 1) {
+            // Answers come in order: without one for BEGIN, nothing of the batch ran.
+            *firstStepLost = !raw[0] || !succeeded(raw[0]);
+            for (PGresult *r : raw)
+                PQclear(r);
+            const QString why = lost() ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : QString();
+            disconnect();
+            throw DbError("08006", why.isEmpty() ? QStringLiteral("connection to the database lost") : why);
+        }
+        std::vector<DbResult> results;
+        for (size_t i = 0; i < raw.size(); ++i) {
+            if (!succeeded(raw[i])) {
+                // The failed step's own error, not the "aborted" of the steps after it.
+                for (size_t j = i + 1; j < raw.size(); ++j)
+                    PQclear(raw[j]);
+                rollbackIfOpen();
+                raise(raw[i]);
+            }
+            results.push_back(wrap(raw[i]));
+        }
+        return results;
+    }
+
+    void rollbackIfOpen()
+    {
+        if (conn && PQstatus(conn) == CONNECTION_OK && PQtransactionStatus(conn) != PQTRANS_IDLE)
+            PQclear(PQexec(conn, "ROLLBACK"));
+    }
+
+    // BEGIN and the statement that becomes the caller's role with its claims and settings.
+    std::vector<Step> beginAs(const QJsonObject &claims)
+    {
+        const QString role = claims.value("role").toString();
+        // The role name reaches the server as a setting, so only the three known roles pass.
+        if (role != "anon" && role != "authenticated" && role != "service_role")
+            throw DbError("42501", "role \"" + role + "\" is not allowed");
+        Step setup{"SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+                   "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $1, "
+                   "true)",
+                   {role.toUtf8(), QJsonDocument(claims).toJson(QJsonDocument::Compact),
+                    claims.value("sub").toString().toUtf8()}};
+        for (const auto &[name, value] : roleSettings.value(role)) {
+            const int at = int(setup.params.size());
+            setup.sql += ", set_config($" + QByteArray::number(at + 1) + ", $" + QByteArray::number(at + 2) +
+                         ", true)";
+            setup.params << name << value;
+        }
+        return {{"BEGIN", {}}, std::move(setup)};
+    }
+
+    // Runs the steps; once more on a fresh connection when the first one found the connection gone.
+    std::vector<DbResult> pipelineRetryingOnce(const std::function<std::vector<Step>()> &steps)
+    {
+        bool firstStepLost = false;
+        try {
+            return pipeline(steps(), &firstStepLost);
+        } catch (const DbError &) {
+            if (!firstStepLost)
+                throw;
+        }
+        return pipeline(steps(), &firstStepLost);
     }
 };
 
@@ -70,19 +285,22 @@ Database::Database(const QByteArray &connInfo) : impl(std::make_unique<Impl>())
     impl->connInfo = connInfo;
 }
 
-Database::~Database()
+Database::~Database() = default;
+
+void Database::setThreadDeadline(QDeadlineTimer deadline)
 {
-    if (impl->conn)
-        PQfinish(impl->conn);
+    threadDeadline = deadline;
 }
 
 DbResult Database::exec(const QByteArray &sql, const QList<DbParam> &params)
 {
     impl->connect();
-    PGresult *r;
+    impl->checkDeadline();
+    PGconn *conn = impl->conn;
+    int sent;
     if (params.isEmpty()) {
         // Without parameters several statements may run at once (migration files).
-        r = PQexec(impl->conn, sql.constData());
+        sent = PQsendQuery(conn, sql.constData());
     } else {
         std::vector<const char *> values;
         std::vector<int> lengths;
@@ -91,47 +309,66 @@ DbResult Database::exec(const QByteArray &sql, const QList<DbParam> &params)
             values.push_back(p ? p->constData() : nullptr);
             lengths.push_back(p ? int(p->size()) : 0);
         }
-        r = PQexecParams(impl->conn, sql.constData(), int(params.size()), nullptr, values.data(),
-                         lengths.data(), nullptr, 0);
+        sent = PQsendQueryParams(conn, sql.constData(), int(params.size()), nullptr, values.data(),
+                                 lengths.data(), nullptr, 0);
     }
-    DbResult result;
-    result.impl = std::make_shared<DbResult::Impl>(r);
-    const auto status = PQresultStatus(r);
-    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY)
-        return result;
-    auto field = [r](int code) { return QString::fromUtf8(PQresultErrorField(r, code)); };
-    QString state = field(PG_DIAG_SQLSTATE);
-    QString message = field(PG_DIAG_MESSAGE_PRIMARY);
-    if (!r || PQstatus(impl->conn) != CONNECTION_OK) {
-        state = state.isEmpty() ? "08006" : state;
-        message = message.isEmpty() ? QString::fromUtf8(PQerrorMessage(impl->conn)).trimmed() : message;
+    if (!sent)
+        impl->raise(nullptr);
+    // As PQexec: the last result, or the first failure (which ends a list of statements).
+    PGresult *last = nullptr;
+    for (;;) {
+        impl->awaitAnswer();
+        PGresult *r = PQgetResult(conn);
+        if (!r)
+            break;
+        if (last && !succeeded(last)) {
+            PQclear(r);
+            continue;
+        }
+        PQclear(last);
+        last = r;
     }
-    throw DbError(state, message, field(PG_DIAG_MESSAGE_DETAIL), field(PG_DIAG_MESSAGE_HINT));
+    if (succeeded(last))
+        return wrap(last);
+    impl->raise(last);
 }
 
 void Database::transactionAs(const QJsonObject &claims, const std::function<void()> &fn)
 {
-    const QString role = claims.value("role").toString();
-    // The role name is put into SQL text, so only the three known roles pass.
-    if (role != "anon" && role != "authenticated" && role != "service_role")
-        throw DbError("42501", "role \"" + role + "\" is not allowed");
-    exec("BEGIN");
+    impl->pipelineRetryingOnce([&] { return impl->beginAs(claims); });
     try {
-        exec("SET LOCAL ROLE " + role.toLatin1());
-        exec("SELECT set_config('request.jwt.claims', $1, true), set_config('request.jwt.claim.sub', $2, "
-             "true), set_config('request.jwt.claim.role', $3, true)",
-             {QJsonDocument(claims).toJson(QJsonDocument::Compact), claims.value("sub").toString().toUtf8(),
-              role.toUtf8()});
         fn();
         exec("COMMIT");
     } catch (...) {
         try {
-            if (impl->conn && PQtransactionStatus(impl->conn) != PQTRANS_IDLE)
-                exec("ROLLBACK");
+            impl->rollbackIfOpen();
         } catch (...) {
         }
         throw;
     }
+}
+
+DbResult Database::runAs(const QJsonObject &claims, const QByteArray &sql, const QList<DbParam> &params,
+                         const std::function<void(const DbResult &)> &check)
+{
+    const auto results = impl->pipelineRetryingOnce([&] {
+        std::vector<Step> steps = impl->beginAs(claims);
+        steps.push_back({sql, params});
+        if (!check)
+            steps.push_back({"COMMIT", {}});
+        return steps;
+    });
+    const DbResult result = results[2];
+    if (check) {
+        try {
+            check(result);
+            exec("COMMIT");
+        } catch (...) {
+            impl->rollbackIfOpen();
+            throw;
+        }
+    }
+    return result;
 }
 
 namespace {
@@ -145,13 +382,17 @@ void Database::setDefaultConnInfo(const QByteArray &connInfo)
     defaultConnInfo = connInfo;
 }
 
+std::unique_ptr<Database> Database::openNew()
+{
+    QMutexLocker lock(&defaultConnInfoMutex);
+    return std::make_unique<Database>(defaultConnInfo);
+}
+
 Database &Database::forThisThread()
 {
     thread_local std::unique_ptr<Database> db;
-    if (!db) {
-        QMutexLocker lock(&defaultConnInfoMutex);
-        db = std::make_unique<Database>(defaultConnInfo);
-    }
+    if (!db)
+        db = openNew();
     return *db;
 }
 

@@ -3,6 +3,7 @@
 // Values are always bound parameters; identifiers are never spliced in unless checked against the catalog.
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QJsonObject>
 #include <QList>
 #include <QString>
@@ -46,12 +47,25 @@ public:
     DbResult exec(const QByteArray &sql, const QList<DbParam> &params = {}); // throws DbError
 
     // Runs fn inside BEGIN ... COMMIT as the role named by claims["role"] ("anon", "authenticated" or
-    // "service_role"; anything else is refused) with request.jwt.claims set for the transaction, so
-    // row-level security decides. Rolls back when fn throws and rethrows.
+    // "service_role"; anything else is refused) with request.jwt.claims and the role's own settings
+    // (statement_timeout, ...) set for the transaction, so row-level security decides. Rolls back when fn
+    // throws and rethrows.
     void transactionAs(const QJsonObject &claims, const std::function<void()> &fn);
+
+    // One statement as transactionAs would run it, in a single round trip: BEGIN, role and claims, the
+    // statement and COMMIT go out as one pipeline. When `check` is given it sees the result before the
+    // commit and may throw to roll the statement back (one more round trip).
+    DbResult runAs(const QJsonObject &claims, const QByteArray &sql, const QList<DbParam> &params,
+                   const std::function<void(const DbResult &)> &check = {});
+
+    // A statement still running at the deadline is cancelled (SQLSTATE 57014); later statements fail at
+    // once. Applies to every connection of the calling thread until cleared; requests set it.
+    static void setThreadDeadline(QDeadlineTimer deadline); // QDeadlineTimer::Forever: none
 
     // The connection for the calling thread, opened on first use with the stack's connection string.
     static Database &forThisThread();
+    // A connection of its own with the stack's connection string, for work beside the requests'.
+    static std::unique_ptr<Database> openNew();
     static void setDefaultConnInfo(const QByteArray &connInfo);
 
 private:

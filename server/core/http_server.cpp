@@ -12,11 +12,43 @@
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <sched.h>
+#include <sys/resource.h>
+
 namespace veloria::server {
 
 namespace {
 
 constexpr qsizetype maxHeaderBytes = 64 * 1024;
+// A request still running after this borrows one more worker, so slow ones cannot take every worker.
+constexpr qint64 slowRequestMs = 200;
+constexpr int maxBorrowedWorkers = 32; // each is a database connection too
+
+// The CPUs this process may run on (taskset and containers narrow them).
+int usableCores()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        return std::max(1, CPU_COUNT(&set));
+    return std::max(1, QThread::idealThreadCount());
+}
+
+// Open connections are capped below the descriptor limit (raised to its hard maximum), so a flood of
+// idle or half-sent ones is turned away instead of leaving no descriptor for accept, files or PostgreSQL.
+int connectionCap()
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return 512;
+    if (limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+        getrlimit(RLIMIT_NOFILE, &limit);
+    }
+    const rlim_t reserve = 256;
+    return int(std::clamp<rlim_t>(
+        limit.rlim_cur > reserve * 2 ? limit.rlim_cur - reserve : limit.rlim_cur / 2, 64, 20'000));
+}
 
 QByteArray reasonPhrase(int status)
 {
@@ -106,6 +138,9 @@ public:
     HttpConnection(HttpServer *server, QTcpSocket *socket, quint64 id)
         : QObject(server), server(server), socket(socket), id(id)
     {
+        timer.setSingleShot(true);
+        connect(&timer, &QTimer::timeout, this, &HttpConnection::timedOut);
+        arm(Phase::Idle);
         connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::process);
         connect(socket, &QTcpSocket::disconnected, this, &HttpConnection::closed);
         // Some failures (a reset, say) end the connection without `disconnected`.
@@ -120,12 +155,54 @@ public:
     {
         writeResponse(std::move(response), !keepAlive);
         busy = false;
+        arm(Phase::Idle);
         if (keepAlive && (!buffer.isEmpty() || socket->bytesAvailable()))
             QTimer::singleShot(0, this, &HttpConnection::process);
     }
     bool headOnly = false;
 
 private:
+    // What the connection waits for, and so which time limit runs: the next request (idle), the rest of a
+    // head (counted from its first byte), more of a body (counted from the last progress), or the handler
+    // (bounded by the request timeout instead).
+    enum class Phase
+    {
+        Idle,
+        Head,
+        Body,
+        Busy
+    };
+    void arm(Phase next, bool progress = false)
+    {
+        if (next == phase && !progress)
+            return;
+        phase = next;
+        const ServerConfig &c = server->config();
+        switch (phase) {
+        case Phase::Idle:
+            timer.start(c.idleTimeoutMs);
+            break;
+        case Phase::Head:
+        case Phase::Body:
+            timer.start(c.receiveTimeoutMs);
+            break;
+        case Phase::Busy:
+            timer.stop();
+            break;
+        }
+    }
+    void timedOut()
+    {
+        if (gone || phase == Phase::Busy)
+            return;
+        if (phase == Phase::Idle) {
+            gone = true;
+            socket->disconnectFromHost();
+            return;
+        }
+        fail(408, phase == Phase::Head ? "Request headers not received in time"
+                                       : "Request body not received in time");
+    }
     void process();
     void closed()
     {
@@ -150,6 +227,8 @@ private:
     bool busy = false;
     bool keepAlive = true;
     bool gone = false;
+    Phase phase = Phase::Busy;
+    QTimer timer;
 };
 
 bool HttpConnection::parseHead(const QByteArray &head, HttpRequest &request)
@@ -203,10 +282,24 @@ void HttpConnection::process()
         if (!pending) {
             // Peek first: a WebSocket upgrade must reach the WebSocket server with its bytes unread.
             const QByteArray available = buffer + socket->peek(socket->bytesAvailable());
+            if (available.isEmpty()) {
+                arm(Phase::Idle);
+                return;
+            }
             const qsizetype end = available.indexOf("\r\n\r\n");
+            // Lines end in CRLF; a bare LF would leave the head without an end we recognise.
+            const qsizetype headSize = end < 0 ? available.size() : end;
+            for (qsizetype lf = available.indexOf('\n'); lf >= 0 && lf < headSize;
+                 lf = available.indexOf('\n', lf + 1))
+                if (lf == 0 || available[lf - 1] != '\r') {
+                    fail(400, "Malformed request: lines must end with CRLF");
+                    return;
+                }
             if (end < 0) {
                 if (available.size() > maxHeaderBytes)
                     fail(431, "Request headers too large");
+                else
+                    arm(Phase::Head);
                 return;
             }
             if (end > maxHeaderBytes) {
@@ -248,16 +341,21 @@ void HttpConnection::process()
             if (bodyLength > 0 && request.header("expect").toLower() == "100-continue")
                 socket->write("HTTP/1.1 100 Continue\r\n\r\n");
             pending = std::move(request);
+            arm(Phase::Body, true);
         }
-        buffer += socket->readAll();
-        if (buffer.size() < bodyLength)
+        const QByteArray more = socket->readAll();
+        buffer += more;
+        if (buffer.size() < bodyLength) {
+            arm(Phase::Body, !more.isEmpty());
             return;
+        }
         pending->body = buffer.left(bodyLength);
         buffer.remove(0, bodyLength);
         HttpRequest request = std::move(*pending);
         pending.reset();
         headOnly = request.method == "HEAD";
         busy = true;
+        arm(Phase::Busy);
         server->dispatch(id, std::move(request));
     }
 }
@@ -285,7 +383,19 @@ void HttpConnection::writeResponse(HttpResponse response, bool closeAfter)
 HttpServer::HttpServer(ServerConfig config, QObject *parent) : QObject(parent), cfg(std::move(config))
 {
     pool.setExpiryTimeout(-1); // workers keep their database connections
-    pool.setMaxThreadCount(qMax(4, QThread::idealThreadCount()));
+    // Reads are CPU-bound (here and in PostgreSQL), writes mostly wait for the WAL flush: a few workers per
+    // core keep the cores busy and let commits group without flooding PostgreSQL with connections.
+    workers = std::min(4 * usableCores(), 32);
+    pool.setMaxThreadCount(workers);
+    maxConnections = connectionCap();
+    watchdog.setInterval(50);
+    connect(&watchdog, &QTimer::timeout, this, &HttpServer::watchRunningRequests);
+}
+
+void HttpServer::setWorkerCount(int count)
+{
+    workers = std::max(1, count);
+    pool.setMaxThreadCount(workers + borrowed);
 }
 
 HttpServer::~HttpServer()
@@ -301,6 +411,11 @@ bool HttpServer::listen()
     cfg.port = tcp->serverPort();
     connect(tcp, &QTcpServer::newConnection, this, [this] {
         while (QTcpSocket *socket = tcp->nextPendingConnection()) {
+            if (connections.size() >= maxConnections) {
+                socket->abort();
+                socket->deleteLater();
+                continue;
+            }
             const quint64 id = nextConnectionId++;
             connections.insert(id, new HttpConnection(this, socket, id));
         }
@@ -333,21 +448,31 @@ void HttpServer::addWebSocket(const QByteArray &path,
     webSockets.insert(path, std::move(onConnected));
 }
 
-std::optional<QJsonObject> HttpServer::verifyToken(const QByteArray &token) const
+std::optional<QJsonObject> HttpServer::verifyToken(const QByteArray &token, QString *why,
+                                                   SessionCheck sessionCheck) const
 {
-    auto claims = decodeToken(token, cfg.jwtSecret);
-    if (!claims)
+    QString reason;
+    auto refuse = [&](const QString &text) -> std::optional<QJsonObject> {
+        if (why)
+            *why = text.isEmpty() ? reason : text;
         return std::nullopt;
+    };
+    auto claims = decodeToken(token, cfg.jwtSecret, &reason);
+    if (!claims)
+        return refuse({});
     const QString role = claims->value("role").toString();
     if (role == "anon" || role == "service_role")
         return claims;
     if (role != "authenticated")
-        return std::nullopt;
+        return refuse("JWT role not accepted");
     const QJsonValue aud = claims->value("aud");
     const bool audienceOk = aud == QJsonValue("authenticated") ||
                             (aud.isArray() && aud.toArray().contains(QJsonValue("authenticated")));
     if (!audienceOk)
-        return std::nullopt;
+        return refuse("JWT audience not accepted");
+    const QString sessionId = claims->value("session_id").toString();
+    if (sessionCheck == SessionCheck::Live && !sessionId.isEmpty() && !sessions.isOpen(sessionId))
+        return refuse("Session from session_id claim in JWT does not exist");
     return claims;
 }
 
@@ -401,9 +526,16 @@ void HttpServer::dispatch(quint64 connectionId, HttpRequest request)
                                   : errorResponse(404, "No route for " + QString::fromUtf8(request.path)));
         return;
     }
-    pool.start([this, connectionId, request = std::move(request), handler = route->handler,
+    const quint64 jobId = nextJobId++;
+    Running &job = running[jobId];
+    job.connectionId = connectionId;
+    job.since.start();
+    if (!watchdog.isActive())
+        watchdog.start();
+    pool.start([this, jobId, request = std::move(request), handler = route->handler,
                 requireApiKey = route->requireApiKey] {
         HttpResponse response;
+        Database::setThreadDeadline(QDeadlineTimer(cfg.requestTimeoutMs));
         try {
             Caller caller;
             std::optional<HttpResponse> refused;
@@ -422,13 +554,46 @@ void HttpServer::dispatch(quint64 connectionId, HttpRequest request)
             qWarning("Handler failed on %s %s", request.method.constData(), request.path.constData());
             response = errorResponse(500, "Internal server error");
         }
+        Database::setThreadDeadline(QDeadlineTimer::Forever);
         QMetaObject::invokeMethod(
             this,
-            [this, connectionId, response = std::move(response)]() mutable {
-                deliver(connectionId, std::move(response));
-            },
+            [this, jobId, response = std::move(response)]() mutable { finished(jobId, std::move(response)); },
             Qt::QueuedConnection);
     });
+}
+
+void HttpServer::finished(quint64 jobId, HttpResponse response)
+{
+    const auto it = running.find(jobId);
+    if (it == running.end())
+        return;
+    const Running job = *it;
+    running.erase(it);
+    if (running.isEmpty())
+        watchdog.stop();
+    if (job.borrowed) {
+        --borrowed;
+        pool.setMaxThreadCount(workers + borrowed);
+    }
+    if (!job.answered)
+        deliver(job.connectionId, std::move(response));
+}
+
+void HttpServer::watchRunningRequests()
+{
+    for (Running &job : running) {
+        const qint64 ms = job.since.elapsed();
+        if (ms >= slowRequestMs && !job.borrowed && borrowed < maxBorrowedWorkers) {
+            job.borrowed = true;
+            ++borrowed;
+            pool.setMaxThreadCount(workers + borrowed);
+        }
+        // The handler's database work was cancelled at the timeout; this answers a handler stuck elsewhere.
+        if (ms >= cfg.requestTimeoutMs + 1000 && !job.answered) {
+            job.answered = true;
+            deliver(job.connectionId, errorResponse(504, "Request timed out"));
+        }
+    }
 }
 
 void HttpServer::deliver(quint64 connectionId, HttpResponse response)
@@ -464,14 +629,9 @@ std::optional<HttpResponse> authenticateRequest(const ServerContext &context, co
     }
     const QByteArray token = authorization.mid(7).trimmed();
     QString why;
-    if (!decodeToken(token, context.config().jwtSecret, &why)) {
-        auto r = HttpResponse::apiError(401, "PGRST301", why);
-        r.addHeader("WWW-Authenticate", "Bearer error=\"invalid_token\"");
-        return r;
-    }
-    auto claims = context.verifyToken(token);
+    auto claims = context.verifyToken(token, &why);
     if (!claims) {
-        auto r = HttpResponse::apiError(401, "PGRST301", "JWT audience or role not accepted");
+        auto r = HttpResponse::apiError(401, "PGRST301", why);
         r.addHeader("WWW-Authenticate", "Bearer error=\"invalid_token\"");
         return r;
     }

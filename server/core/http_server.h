@@ -4,10 +4,13 @@
 // WebSocket upgrades on registered paths are handed to a QWebSocketServer before any byte is consumed.
 
 #include "server_context.h"
+#include "session_liveness.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QThreadPool>
+#include <QTimer>
 #include <QUrlQuery>
 
 class QTcpServer;
@@ -39,9 +42,11 @@ public:
                   bool requireApiKey = true) override;
     void addWebSocket(const QByteArray &path,
                       std::function<void(QWebSocket *, const QUrlQuery &)> onConnected) override;
-    std::optional<QJsonObject> verifyToken(const QByteArray &token) const override;
+    std::optional<QJsonObject> verifyToken(const QByteArray &token, QString *why = nullptr,
+                                           SessionCheck sessionCheck = SessionCheck::Live) const override;
 
-    void setWorkerCount(int count) { pool.setMaxThreadCount(count); }
+    // Workers that run handlers; by default one per usable core. Requests that run long borrow more.
+    void setWorkerCount(int count);
 
     // Called by connections (main thread).
     void dispatch(quint64 connectionId, HttpRequest request);
@@ -57,6 +62,17 @@ private:
     };
     const Route *findRoute(const QByteArray &method, const QByteArray &path, bool *pathKnown) const;
     void deliver(quint64 connectionId, HttpResponse response);
+    void finished(quint64 jobId, HttpResponse response);
+    void watchRunningRequests();
+
+    // A request on the worker pool, as the main thread tracks it.
+    struct Running
+    {
+        quint64 connectionId = 0;
+        QElapsedTimer since;
+        bool borrowed = false; // it lent the pool one more worker while it runs
+        bool answered = false; // the client already got 504
+    };
 
     ServerConfig cfg;
     QTcpServer *tcp = nullptr;
@@ -65,7 +81,14 @@ private:
     QHash<QByteArray, std::function<void(QWebSocket *, const QUrlQuery &)>> webSockets;
     QHash<quint64, HttpConnection *> connections;
     quint64 nextConnectionId = 1;
+    int maxConnections = 0;
     QThreadPool pool;
+    int workers = 1;
+    int borrowed = 0;
+    QHash<quint64, Running> running; // by job id
+    quint64 nextJobId = 1;
+    QTimer watchdog;
+    mutable SessionLiveness sessions;
 
     friend class HttpConnection;
 };

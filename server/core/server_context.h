@@ -34,6 +34,9 @@ struct ServerConfig
     int signInSlowSeconds = 30;
     int emailLimit = 5;
     int emailWindowSeconds = 60 * 60;
+    int requestTimeoutMs = 10'000; // a handler's database work is cancelled after this; the client gets 504
+    int receiveTimeoutMs = 10'000; // a request's head must arrive in this, and its body without such a pause
+    int idleTimeoutMs = 60'000;    // a kept-alive connection with no request is closed after this
     QString publicUrl() const { return QStringLiteral("http://%1:%2").arg(host).arg(port); }
 };
 
@@ -66,8 +69,15 @@ public:
                               std::function<void(QWebSocket *, const QUrlQuery &)> onConnected) = 0;
 
     // Verifies an HS256 token signed with this stack's secret (exp, aud "authenticated" or role anon /
-    // service_role). Returns its claims, or nothing when it is invalid, expired, forged or not HS256.
-    virtual std::optional<QJsonObject> verifyToken(const QByteArray &token) const = 0;
+    // service_role) and, unless skipped, that the session it names (session_id) has not ended. Returns its
+    // claims, or nothing when it is invalid, expired, forged, not HS256 or signed out; `why` says which.
+    enum class SessionCheck
+    {
+        Live,
+        Skip // for the auth service, which answers an ended session in its own words
+    };
+    virtual std::optional<QJsonObject> verifyToken(const QByteArray &token, QString *why = nullptr,
+                                                   SessionCheck sessionCheck = SessionCheck::Live) const = 0;
 };
 
 } // namespace veloria::server

@@ -155,6 +155,10 @@ SelectItem parseSelectItem(Cursor &c)
         ++c.pos;
         item.kind = SelectItem::Embed;
         c.enter();
+        // Each level of embedding multiplies the rows the statement reads: cyclic embeds grow
+        // exponentially, so their depth is bounded well below what would take the server down.
+        if (c.depth > maxEmbedDepth)
+            c.fail(QStringLiteral("embedded resources nested deeper than %1 levels").arg(maxEmbedDepth));
         c.skipSpaces();
         if (c.peek() != u')')
             parseSelectList(c, item.children);

@@ -67,6 +67,7 @@ struct OrderTerm
 };
 
 constexpr qint64 maxRowCount = 1'000'000'000'000'000;
+constexpr int maxEmbedDepth = 5; // "a(b(c(d(e(...)))))" is the deepest select accepted
 
 struct Query
 {

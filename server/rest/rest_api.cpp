@@ -127,9 +127,28 @@ QJsonArray bodyRows(const HttpRequest &req, bool objectOnly)
     return rows;
 }
 
+constexpr qint64 maxDataBodyBytes = 1024 * 1024;
+
+// Row data comes as JSON; anything larger than a screenful of rows many times over is refused.
+void checkBody(const HttpRequest &req)
+{
+    if (req.body.size() > maxDataBodyBytes)
+        throw ApiError(413, QStringLiteral("413"), QStringLiteral("Request body too large"),
+                       QStringLiteral("The body has %1 bytes; the data API accepts at most %2")
+                           .arg(req.body.size())
+                           .arg(maxDataBodyBytes));
+    const QByteArray type = req.header("content-type").split(';').first().trimmed().toLower();
+    if (!type.isEmpty() && type != "application/json")
+        throw ApiError(415, QStringLiteral("415"),
+                       QStringLiteral("Content-Type not supported: %1").arg(QString::fromUtf8(type)),
+                       QString(), QStringLiteral("Send rows as application/json"));
+}
+
 HttpResponse handle(const HttpRequest &req, const Caller &caller)
 {
     const bool isRead = req.method == "GET" || req.method == "HEAD";
+    if (req.method == "POST" || req.method == "PATCH")
+        checkBody(req);
 
     const QString tableName = QUrl::fromPercentEncoding(req.path.mid(int(qstrlen("/rest/v1/"))));
     auto catalog = Catalog::current();
@@ -184,21 +203,23 @@ HttpResponse handle(const HttpRequest &req, const Caller &caller)
     QByteArray json = "[]";
     qint64 rows = -1;
     std::optional<qint64> total;
-    Database &db = Database::forThisThread();
-    db.transactionAs(caller.claims, [&] {
-        const DbResult result = db.exec(st.sql, st.params);
+    const auto take = [&](const DbResult &result) {
         if (!st.returnsRows || result.rows() == 0)
             return;
         json = result.value(0, 0);
         rows = result.value(0, 1).toLongLong();
         if (out.withTotal)
             total = result.value(0, 2).toLongLong();
-        // Throwing here rolls the write back: a single-object request changes exactly one row or nothing.
         if (single && rows != 1)
             throw ApiError(406, QStringLiteral("PGRST116"),
                            QStringLiteral("Cannot coerce the result to a single JSON object"),
                            QStringLiteral("The result contains %1 rows").arg(rows));
-    });
+    };
+    Database &db = Database::forThisThread();
+    if (single && !isRead)
+        db.runAs(caller.claims, st.sql, st.params, take); // a single-object write changes one row or nothing
+    else
+        take(db.runAs(caller.claims, st.sql, st.params));
     if (!isRead && prefer.countExact && rows >= 0)
         total = rows;
 

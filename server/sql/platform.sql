@@ -25,6 +25,27 @@ $$;
 
 grant usage on schema public to anon, authenticated, service_role;
 
+-- Bounded query cost: the statement timeouts the hosted platform gives the API roles (the server sets a
+-- role's settings with the role on every request). A role that has a timeout already keeps its own.
+do $$
+declare
+  api_role text;
+  timeout text;
+begin
+  for api_role, timeout in values ('anon', '3s'), ('authenticated', '8s') loop
+    if not exists (
+      select 1
+        from pg_db_role_setting s
+        join pg_roles r on r.oid = s.setrole
+       cross join unnest(s.setconfig) as c
+       where r.rolname = api_role and c like 'statement_timeout=%'
+    ) then
+      execute format('alter role %I set statement_timeout = %L', api_role, timeout);
+    end if;
+  end loop;
+end
+$$;
+
 -- New tables in public are open to the API roles by default, as on the hosted platform; migrations narrow
 -- the grants per table and row-level security decides per row.
 alter default privileges in schema public grant all on tables to anon, authenticated, service_role;
