@@ -1,16 +1,28 @@
 // Data API throughput and latency on loopback: a signed-in select and an insert, from several clients
-// with keep-alive connections. Starts its own throwaway stack with the server pinned to two cores (taskset)
-// unless --stack names a running one.
+// with keep-alive connections, each select beside what pgbench does with the very statements the server
+// sends for it (same cluster, same cores, same number of clients). The select runs on a small table, on a
+// realistic one (200 rows for each of 1,000 users) and on a skewed one (4 users own 44,000 rows). Starts
+// its own throwaway stack with the server and PostgreSQL pinned to two cores (taskset) unless --stack
+// names a running one.
 //   rest_bench [--stack DIR] [--clients N] [--seconds S] [--server-cpus 0,1]
 
 #include "bench_stack.h"
+#include "core/database.h"
+#include "rest/catalog.h"
+#include "rest/query.h"
+#include "rest/sql_builder.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <algorithm>
@@ -125,17 +137,168 @@ template <typename Step> Figures run(const Endpoint &ep, int clients, double sec
     return f;
 }
 
-void print(const char *name, int clients, const Figures &f)
+double percentileMs(const std::vector<qint64> &sortedNs, double p)
 {
-    const auto pct = [&](double p) {
-        if (f.latenciesNs.empty())
-            return 0.0;
-        return f.latenciesNs[std::min(f.latenciesNs.size() - 1, size_t(p * f.latenciesNs.size()))] / 1e6;
-    };
-    std::printf("%-28s clients %2d  %8.0f req/s  p50 %6.2f ms  p99 %6.2f ms  (%lld ok, %lld failed)\n", name,
-                clients, f.requests / f.seconds, pct(0.50), pct(0.99), (long long)f.requests,
-                (long long)f.failures);
+    if (sortedNs.empty())
+        return 0.0;
+    return sortedNs[std::min(sortedNs.size() - 1, size_t(p * sortedNs.size()))] / 1e6;
+}
+
+double print(const QByteArray &name, int clients, const Figures &f)
+{
+    const double rate = f.requests / f.seconds;
+    std::printf("%-34s clients %2d  %8.0f req/s  p50 %6.2f ms  p99 %6.2f ms  (%lld ok, %lld failed)\n",
+                name.constData(), clients, rate, percentileMs(f.latenciesNs, 0.50),
+                percentileMs(f.latenciesNs, 0.99), (long long)f.requests, (long long)f.failures);
     std::fflush(stdout);
+    return rate;
+}
+
+QJsonObject tokenClaims(const QByteArray &token)
+{
+    return QJsonDocument::fromJson(
+               QByteArray::fromBase64(token.split('.').value(1), QByteArray::Base64UrlEncoding))
+        .object();
+}
+
+// What the server sends PostgreSQL for a signed-in GET of /rest/v1/<path>: the data API's own query
+// builder and the database layer's batch, so pgbench replays exactly the same work.
+std::vector<veloria::server::DbStatement> statementsFor(const QByteArray &path, const QByteArray &token)
+{
+    using namespace veloria::server;
+    const qsizetype q = path.indexOf('?');
+    auto catalog = rest::Catalog::refresh();
+    const rest::Table *table = catalog->table(QString::fromUtf8(path.left(q)));
+    const rest::Query query = rest::parseQuery(path.mid(q + 1));
+    rest::OutputOptions out;
+    out.representation = true;
+    const rest::Statement st = rest::SqlBuilder(*catalog).read(*table, query, out);
+    return Database::forThisThread().runAsBatch(tokenClaims(token), st.sql, st.params);
+}
+
+// Runs the statements as one pipelined transaction per pgbench transaction, from `clients` connections,
+// and returns its figures (latencies from pgbench's per-transaction log).
+Figures pgbench(const QString &dataDir, const std::vector<veloria::server::DbStatement> &batch, int clients,
+                double seconds)
+{
+    QTemporaryDir dir;
+    QByteArray script = "\\startpipeline\n";
+    QStringList args = {"-n",
+                        "-h",
+                        dataDir + "/run",
+                        "-U",
+                        "postgres",
+                        "-M",
+                        "extended",
+                        "-c",
+                        QString::number(clients),
+                        "-j",
+                        QString::number(clients),
+                        "-T",
+                        QString::number(qMax(1, int(seconds))),
+                        "-l",
+                        "--log-prefix",
+                        dir.filePath("tx")};
+    static const QRegularExpression placeholder(QStringLiteral("\\$(\\d+)"));
+    for (size_t i = 0; i < batch.size(); ++i) {
+        const QString prefix = QStringLiteral("s%1_p").arg(i);
+        script += QString::fromUtf8(batch[i].sql).replace(placeholder, ":" + prefix + "\\1").toUtf8() + ";\n";
+        for (int n = 0; n < batch[i].params.size(); ++n)
+            args << "-D"
+                 << prefix + QString::number(n + 1) + "=" +
+                        QString::fromUtf8(batch[i].params[n].value_or(""));
+    }
+    script += "\\endpipeline\n";
+    QFile file(dir.filePath("select.sql"));
+    if (!file.open(QIODevice::WriteOnly) || file.write(script) != script.size())
+        return {};
+    file.close();
+    args << "-f" << file.fileName() << "veloria";
+    const QString bin = QFile::exists("/usr/lib/postgresql/15/bin/pgbench")
+                            ? QStringLiteral("/usr/lib/postgresql/15/bin/pgbench")
+                            : QStringLiteral("pgbench");
+    QProcess run;
+    run.start(bin, args);
+    Figures f;
+    if (!run.waitForFinished(int(seconds * 1000) + 60000) || run.exitCode() != 0) {
+        std::fprintf(stderr, "rest_bench: pgbench failed: %s\n", run.readAllStandardError().constData());
+        return f;
+    }
+    const QString report = QString::fromUtf8(run.readAllStandardOutput());
+    const auto failed =
+        QRegularExpression(QStringLiteral("number of failed transactions: (\\d+)")).match(report);
+    f.failures = failed.hasMatch() ? failed.captured(1).toLongLong() : 0;
+    // Log lines: client transaction latency_us script epoch_s epoch_us.
+    qint64 first = 0, last = 0;
+    for (const QString &name : QDir(dir.path()).entryList({"tx*"}, QDir::Files)) {
+        QFile log(dir.filePath(name));
+        if (!log.open(QIODevice::ReadOnly))
+            continue;
+        while (!log.atEnd()) {
+            const QList<QByteArray> fields = log.readLine().split(' ');
+            if (fields.size() < 6)
+                continue;
+            f.latenciesNs.push_back(fields[2].toLongLong() * 1000);
+            const qint64 endUs = fields[4].toLongLong() * 1'000'000 + fields[5].trimmed().toLongLong();
+            first = first ? std::min(first, endUs) : endUs;
+            last = std::max(last, endUs);
+        }
+    }
+    std::sort(f.latenciesNs.begin(), f.latenciesNs.end());
+    f.requests = qint64(f.latenciesNs.size());
+    f.seconds = std::max(1e-3, (last - first) / 1e6);
+    return f;
+}
+
+// One select through the data API, then the same statements through pgbench, and the ratio.
+void compare(const QByteArray &name, const Endpoint &ep, const QString &dataDir, const QByteArray &path,
+             const QByteArray &token, int clients, double seconds)
+{
+    const double api = print(name, clients, run(ep, clients, seconds, [&](Connection &c, int, qint64) {
+                                 return c.exchange("GET", "/rest/v1/" + path, token);
+                             }));
+    const double direct = print("  pgbench, same statements", clients,
+                                pgbench(dataDir, statementsFor(path, token), clients, seconds));
+    std::printf("  data API / pgbench: %.0f %%\n", direct > 0 ? 100.0 * api / direct : 0.0);
+    std::fflush(stdout);
+}
+
+QByteArray signUp(Connection &setup, const QByteArray &anonKey)
+{
+    QByteArray answer;
+    const QJsonObject signup{
+        {"email", "bench-" + QUuid::createUuid().toString(QUuid::Id128).left(12) + "@example.test"},
+        {"password", "correct horse 1"}};
+    if (setup.exchange("POST", "/auth/v1/signup", anonKey,
+                       QJsonDocument(signup).toJson(QJsonDocument::Compact), &answer) != 200) {
+        std::fprintf(stderr, "rest_bench: sign-up failed: %s\n", answer.constData());
+        return {};
+    }
+    return QJsonDocument::fromJson(answer).object()["access_token"].toString().toLatin1();
+}
+
+// Adds `perUser` tasks for each of `users` new accounts (and for the given ones), straight into the
+// database with triggers off; statistics are refreshed after.
+void seedTasks(int users, int perUser, const QStringList &alsoFor = {})
+{
+    using veloria::server::Database;
+    Database &db = Database::forThisThread();
+    db.exec("SET session_replication_role = replica");
+    db.exec("CREATE TEMP TABLE IF NOT EXISTS seed_users (id uuid)");
+    db.exec("TRUNCATE seed_users");
+    db.exec("INSERT INTO seed_users SELECT id FROM auth.users WHERE id = ANY($1::uuid[])",
+            {"{" + alsoFor.join(',').toUtf8() + "}"});
+    db.exec("WITH made AS (INSERT INTO auth.users (id, email) SELECT gen_random_uuid(), 'seed-' || "
+            "gen_random_uuid() || '@example.test' FROM generate_series(1, $1::int) RETURNING id) "
+            "INSERT INTO seed_users SELECT id FROM made",
+            {QByteArray::number(users)});
+    db.exec(
+        "INSERT INTO public.tasks (user_id, title, task_date, is_done, created_at) "
+        "SELECT u.id, 'Task ' || g, date '2031-01-01' + g % 365, g % 3 = 0, now() - g * interval '1 minute' "
+        "FROM seed_users u CROSS JOIN generate_series(1, $1::int) g",
+        {QByteArray::number(perUser)});
+    db.exec("SET session_replication_role = DEFAULT");
+    db.exec("ANALYZE public.tasks");
 }
 
 } // namespace
@@ -161,34 +324,43 @@ int main(int argc, char *argv[])
 
     // One signed-in user with a screenful of tasks.
     Connection setup(ep);
-    QByteArray answer;
-    const QJsonObject signup{
-        {"email", "bench-" + QUuid::createUuid().toString(QUuid::Id128).left(12) + "@example.test"},
-        {"password", "correct horse 1"}};
-    if (setup.exchange("POST", "/auth/v1/signup", ep.anonKey,
-                       QJsonDocument(signup).toJson(QJsonDocument::Compact), &answer) != 200) {
-        std::fprintf(stderr, "rest_bench: sign-up failed: %s\n", answer.constData());
+    const QByteArray token = signUp(setup, ep.anonKey);
+    if (token.isEmpty())
         return 1;
-    }
-    const QByteArray token = QJsonDocument::fromJson(answer).object()["access_token"].toString().toLatin1();
     QByteArray seed = "[";
     for (int i = 0; i < 20; ++i)
         seed += (i ? "," : "") + QByteArray(R"({"title":"Task )") + QByteArray::number(i) +
                 R"(","task_date":"2031-01-01","is_done":false})";
     seed += "]";
     setup.exchange("POST", "/rest/v1/tasks", token, seed);
+    veloria::server::Database::setDefaultConnInfo("host=" + QFile::encodeName(stack.dataDir() + "/run") +
+                                                  " dbname=veloria user=postgres");
 
-    std::printf("data API on %s, server CPUs %s, %d clients, %.0f s each\n",
+    std::printf("data API on %s, server and PostgreSQL on CPUs %s, %d clients, %.0f s each\n",
                 qPrintable(stack.serverUrl().toString()),
                 stack.isOwn() ? qPrintable(parser.value(cpusOpt)) : "(not pinned)", clients, seconds);
     const QByteArray selectPath =
-        "/rest/v1/tasks?select=id,title,task_date,is_done,priority&order=created_at.desc&limit=20";
-    print("select 20 rows (signed in)", clients, run(ep, clients, seconds, [&](Connection &c, int, qint64) {
-              return c.exchange("GET", selectPath, token);
-          }));
+        "tasks?select=id,title,task_date,is_done,priority&order=created_at.desc&limit=20";
+    compare("select 20 rows (signed in)", ep, stack.dataDir(), selectPath, token, clients, seconds);
     const QByteArray body = R"({"title":"Benchmark task","task_date":"2031-02-02","is_done":false})";
     print("insert one row", clients, run(ep, clients, seconds, [&](Connection &c, int, qint64) {
               return c.exchange("POST", "/rest/v1/tasks", token, body, nullptr, "Prefer: return=minimal\r\n");
           }));
+
+    // A realistic table: 1,000 users with 200 tasks each, the reader one of them.
+    const QByteArray reader = signUp(setup, ep.anonKey);
+    if (reader.isEmpty())
+        return 1;
+    seedTasks(999, 200, {tokenClaims(reader).value("sub").toString()});
+    compare("select 20 of 200k rows (1,000 users)", ep, stack.dataDir(), selectPath, reader, clients,
+            seconds);
+
+    // Skewed: 4 users own 44,000 rows; the reader is one of them.
+    const QByteArray heavy = signUp(setup, ep.anonKey);
+    if (heavy.isEmpty())
+        return 1;
+    seedTasks(3, 11'000, {tokenClaims(heavy).value("sub").toString()});
+    compare("select 20 of a user's 11k rows", ep, stack.dataDir(), selectPath, heavy, clients, seconds);
+    compare("select 20, light user, skewed", ep, stack.dataDir(), selectPath, reader, clients, seconds);
     return 0;
 }

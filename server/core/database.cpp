@@ -59,13 +59,6 @@ bool succeeded(PGresult *r)
     return r && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY);
 }
 
-// A statement of a pipeline: text and bound parameters.
-struct Step
-{
-    QByteArray sql;
-    QList<DbParam> params;
-};
-
 } // namespace
 
 struct Database::Impl
@@ -178,7 +171,7 @@ struct Database::Impl
     // Sends the steps as one pipeline and collects one result per step. Throws the first failure; the
     // statements after it did not run. firstStepLost tells whether the connection was gone before
     // anything ran (the first step got no answer), so the caller may safely try again.
-    std::vector<DbResult> pipeline(const std::vector<Step> &steps, bool *firstStepLost)
+    std::vector<DbResult> pipeline(const std::vector<DbStatement> &steps, bool *firstStepLost)
     {
         *firstStepLost = false;
         connect();
@@ -186,7 +179,7 @@ struct Database::Impl
         if (PQenterPipelineMode(conn) != 1)
             raise(nullptr);
         bool sent = true;
-        for (const Step &step : steps) {
+        for (const DbStatement &step : steps) {
             std::vector<const char *> values;
             std::vector<int> lengths;
             for (const auto &p : step.params) {
@@ -246,13 +239,13 @@ struct Database::Impl
     }
 
     // BEGIN and the statement that becomes the caller's role with its claims and settings.
-    std::vector<Step> beginAs(const QJsonObject &claims)
+    std::vector<DbStatement> beginAs(const QJsonObject &claims)
     {
         const QString role = claims.value("role").toString();
         // The role name reaches the server as a setting, so only the three known roles pass.
         if (role != "anon" && role != "authenticated" && role != "service_role")
             throw DbError("42501", "role \"" + role + "\" is not allowed");
-        Step setup{"SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+        DbStatement setup{"SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
                    "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $1, "
                    "true)",
                    {role.toUtf8(), QJsonDocument(claims).toJson(QJsonDocument::Compact),
@@ -266,8 +259,18 @@ struct Database::Impl
         return {{"BEGIN", {}}, std::move(setup)};
     }
 
+    std::vector<DbStatement> statementAs(const QJsonObject &claims, const QByteArray &sql,
+                                         const QList<DbParam> &params, bool commit)
+    {
+        std::vector<DbStatement> steps = beginAs(claims);
+        steps.push_back({sql, params});
+        if (commit)
+            steps.push_back({"COMMIT", {}});
+        return steps;
+    }
+
     // Runs the steps; once more on a fresh connection when the first one found the connection gone.
-    std::vector<DbResult> pipelineRetryingOnce(const std::function<std::vector<Step>()> &steps)
+    std::vector<DbResult> pipelineRetryingOnce(const std::function<std::vector<DbStatement>()> &steps)
     {
         bool firstStepLost = false;
         try {
@@ -348,16 +351,18 @@ void Database::transactionAs(const QJsonObject &claims, const std::function<void
     }
 }
 
+std::vector<DbStatement> Database::runAsBatch(const QJsonObject &claims, const QByteArray &sql,
+                                              const QList<DbParam> &params)
+{
+    impl->connect(); // for the role settings
+    return impl->statementAs(claims, sql, params, true);
+}
+
 DbResult Database::runAs(const QJsonObject &claims, const QByteArray &sql, const QList<DbParam> &params,
                          const std::function<void(const DbResult &)> &check)
 {
-    const auto results = impl->pipelineRetryingOnce([&] {
-        std::vector<Step> steps = impl->beginAs(claims);
-        steps.push_back({sql, params});
-        if (!check)
-            steps.push_back({"COMMIT", {}});
-        return steps;
-    });
+    const auto results =
+        impl->pipelineRetryingOnce([&] { return impl->statementAs(claims, sql, params, !check); });
     const DbResult result = results[2];
     if (check) {
         try {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <stdexcept>
+#include <vector>
 
 namespace veloria::server {
 
@@ -22,6 +23,12 @@ struct DbError : std::runtime_error
 };
 
 using DbParam = std::optional<QByteArray>; // std::nullopt is SQL NULL; text format
+
+struct DbStatement
+{
+    QByteArray sql;
+    QList<DbParam> params;
+};
 
 class DbResult
 {
@@ -57,6 +64,10 @@ public:
     // commit and may throw to roll the statement back (one more round trip).
     DbResult runAs(const QJsonObject &claims, const QByteArray &sql, const QList<DbParam> &params,
                    const std::function<void(const DbResult &)> &check = {});
+
+    // The statements runAs sends for one statement, in order; for tools that replay the same work.
+    std::vector<DbStatement> runAsBatch(const QJsonObject &claims, const QByteArray &sql,
+                                        const QList<DbParam> &params);
 
     // A statement still running at the deadline is cancelled (SQLSTATE 57014); later statements fail at
     // once. Applies to every connection of the calling thread until cleared; requests set it.
