@@ -9,6 +9,7 @@
 #include <atomic>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <swmgr.h>
 #include <swmodule.h>
@@ -26,11 +27,15 @@ struct BookText
     QList<QStringList> chapters; // chapters[c - 1][v - 1]; an empty text where the verse has none
 };
 
+// SWORD is not thread-safe, and its managers share global state: one book of any translation is read at a
+// time.
+std::mutex swordMutex;
+
 } // namespace
 
 struct BibleLibrary::Impl
 {
-    std::mutex swordMutex; // SWORD is not thread-safe: one book is read at a time
+    BibleTranslation translation;
     std::mutex cacheMutex; // held only to look at or fill a slot, so cached books never wait for a read
     std::unique_ptr<sword::SWMgr> manager;
     sword::SWModule *module = nullptr;
@@ -87,17 +92,42 @@ struct BibleLibrary::Impl
     }
 };
 
-BibleLibrary &BibleLibrary::instance()
+const QList<BibleTranslation> &BibleLibrary::translations()
 {
-    static BibleLibrary library;
-    return library;
+    static const QList<BibleTranslation> all = {
+        {"kjv", "engKJV2006eb", "sword-text-kjv", "King James Version", "Public Domain"},
+        {"web", "engWEB2015eb", "sword-text-web", "World English Bible", "Public Domain"},
+    };
+    return all;
 }
 
-BibleLibrary::BibleLibrary(const QString &moduleName) : impl(std::make_unique<Impl>())
+BibleLibrary *BibleLibrary::forTranslation(QStringView id)
 {
+    static const auto libraries = [] {
+        std::vector<std::unique_ptr<BibleLibrary>> made;
+        for (const BibleTranslation &translation : translations())
+            made.push_back(std::make_unique<BibleLibrary>(translation));
+        return made;
+    }();
+    if (id.isEmpty())
+        return libraries.front().get();
+    for (const auto &library : libraries)
+        if (id.compare(QLatin1String(library->translation().id), Qt::CaseInsensitive) == 0)
+            return library.get();
+    return nullptr;
+}
+
+BibleLibrary::BibleLibrary(const BibleTranslation &translation) : impl(std::make_unique<Impl>())
+{
+    impl->translation = translation;
     impl->books.resize(bibleBooks().size());
     impl->manager = std::make_unique<sword::SWMgr>();
-    impl->module = impl->manager->getModule(moduleName.toUtf8().constData());
+    impl->module = impl->manager->getModule(translation.module);
+}
+
+const BibleTranslation &BibleLibrary::translation() const
+{
+    return impl->translation;
 }
 
 BibleLibrary::~BibleLibrary()
@@ -200,9 +230,9 @@ std::optional<QJsonObject> BibleLibrary::lookup(const QString &reference)
         {"reference", QString::fromLatin1(book.name) + u' ' + referenceParts.join(u',')},
         {"verses", verses},
         {"text", allText},
-        {"translation_id", "web"},
-        {"translation_name", "World English Bible"},
-        {"translation_note", "Public Domain"},
+        {"translation_id", QString::fromLatin1(impl->translation.id)},
+        {"translation_name", QString::fromLatin1(impl->translation.name)},
+        {"translation_note", QString::fromLatin1(impl->translation.note)},
     };
 }
 

@@ -135,6 +135,8 @@ QString plainVerseText(std::string_view osis)
                     afterNote = false;
                 }
             }
+            // The King James text marks its paragraphs with a pilcrow in the text itself: a sign, not a word.
+            text.remove(u'\u00B6');
             out += text;
         }
         i = next;

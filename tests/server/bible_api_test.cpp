@@ -1,6 +1,8 @@
-// The Bible look-up over HTTP: every reference the app asks for, clean text, the forms of a reference people
-// type, bad input, and look-ups from many threads at once.
+// The Bible look-up over HTTP: the King James text by default and the World English Bible on request, every
+// reference the app asks for, clean text, the forms of a reference people type, bad input, and look-ups from
+// many threads at once.
 
+#include "bible/bible_reference.h"
 #include "test_support.h"
 
 #include <QJsonArray>
@@ -15,9 +17,10 @@ using namespace veloria::test;
 namespace {
 
 // The app sends the reference trimmed and encoded as one URI component.
-HttpResult lookUp(const QString &reference)
+HttpResult lookUp(const QString &reference, const QString &translation = {})
 {
-    return request("GET", "/bible/" + QString::fromLatin1(QUrl::toPercentEncoding(reference)));
+    return request("GET", "/bible/" + QString::fromLatin1(QUrl::toPercentEncoding(reference)) +
+                              (translation.isEmpty() ? QString() : "?translation=" + translation));
 }
 
 QString joinedVerseTexts(const QJsonObject &answer)
@@ -137,7 +140,7 @@ private slots:
         QFETCH(int, verseCount);
         QFETCH(QString, keyword);
 
-        const HttpResult r = lookUp(reference);
+        const HttpResult r = lookUp(reference, "web");
         QCOMPARE(r.status, 200);
         const QJsonObject answer = r.object();
         const QJsonArray verses = answer.value("verses").toArray();
@@ -202,9 +205,104 @@ private slots:
     {
         QFETCH(QString, reference);
         QFETCH(QString, text);
-        const HttpResult r = lookUp(reference);
+        const HttpResult r = lookUp(reference, "web");
         QCOMPARE(r.status, 200);
         QCOMPARE(r.object().value("text").toString(), text);
+    }
+
+    // The King James text is the default; its entries carry Strong's numbers, morphology, added-word and
+    // paragraph markup, none of which may reach the text.
+    void translations_data()
+    {
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<QString>("asked");
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        const QString kjv = "King James Version", web = "World English Bible";
+        const QString john = "For God so loved the world, that he gave his only begotten Son, that whosoever "
+                             "believeth in him should not perish, but have everlasting life.\n";
+        const QString psalm = "The LORD is my shepherd; I shall not want.\n";
+        QTest::newRow("John 3:16, default") << "John 3:16"
+                                            << ""
+                                            << "kjv" << kjv << john;
+        QTest::newRow("John 3:16, kjv") << "John 3:16"
+                                        << "kjv"
+                                        << "kjv" << kjv << john;
+        QTest::newRow("Psalm 23:1, default") << "Psalm 23:1"
+                                             << ""
+                                             << "kjv" << kjv << psalm;
+        QTest::newRow("Psalm 23:1, KJV upper case") << "Psalm 23:1"
+                                                    << "KJV"
+                                                    << "kjv" << kjv << psalm;
+        QTest::newRow("Psalm 23:1, web") << "Psalm 23:1"
+                                         << "web"
+                                         << "web" << web << "Yahweh is my shepherd;\nI shall lack nothing.\n";
+        QTest::newRow("Genesis 2:4, words added in italics")
+            << "Genesis 2:4"
+            << "kjv"
+            << "kjv" << kjv
+            << "These are the generations of the heavens and of the earth when they were created, in the "
+               "day that the LORD God made the earth and the heavens,\n";
+    }
+
+    void translations()
+    {
+        QFETCH(QString, reference);
+        QFETCH(QString, asked);
+        QFETCH(QString, id);
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        const HttpResult r = lookUp(reference, asked);
+        QCOMPARE(r.status, 200);
+        const QJsonObject answer = r.object();
+        QCOMPARE(answer.value("text").toString(), text);
+        QCOMPARE(answer.value("verses").toArray().first().toObject().value("text").toString(), text);
+        QCOMPARE(answer.value("translation_id").toString(), id);
+        QCOMPARE(answer.value("translation_name").toString(), name);
+    }
+
+    void unknownTranslation()
+    {
+        const HttpResult r = lookUp("John 3:16", "niv");
+        QCOMPARE(r.status, 404);
+        QCOMPARE(r.object(), QJsonObject({{"error", "translation not found"}}));
+    }
+
+    // Every verse of both translations, a book at a time: no tag, attribute value, paragraph sign or
+    // digit in the text, no words run together, no stray spaces.
+    void wholeTextIsClean_data()
+    {
+        QTest::addColumn<QString>("translation");
+        QTest::addColumn<int>("verseCount");
+        QTest::newRow("kjv") << "kjv" << 31102;
+        QTest::newRow("web") << "web" << 31095;
+    }
+
+    void wholeTextIsClean()
+    {
+        QFETCH(QString, translation);
+        QFETCH(int, verseCount);
+        static const QRegularExpression dirt(QStringLiteral("[<>\u00B6\\d]|strong:H|strong:G|\\p{Ll}\\p{Lu}|"
+                                                            "  |^ | [,.;:]| \n"));
+        int verses = 0;
+        for (const veloria::server::BibleBook &book : veloria::server::bibleBooks()) {
+            const QString whole =
+                QStringLiteral("%1 1-%2").arg(QString::fromLatin1(book.bookId)).arg(book.chapters);
+            const HttpResult r = lookUp(whole, translation);
+            QVERIFY2(r.status == 200, qPrintable(whole));
+            for (const QJsonValue &v : r.object().value("verses").toArray()) {
+                const QJsonObject verse = v.toObject();
+                const QString text = verse.value("text").toString();
+                QVERIFY2(!dirt.match(text).hasMatch(), qPrintable(QStringLiteral("%1 %2:%3 %4")
+                                                                      .arg(book.name)
+                                                                      .arg(verse.value("chapter").toInt())
+                                                                      .arg(verse.value("verse").toInt())
+                                                                      .arg(text)));
+                ++verses;
+            }
+        }
+        QCOMPARE(verses, verseCount);
     }
 
     // How a reference may be written, and the reference the answer gives back.
