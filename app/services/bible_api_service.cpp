@@ -1,6 +1,8 @@
 #include "bible_api_service.h"
 
 #include "core/backend/backend_client.h"
+#include "core/errors.h"
+#include "core/store/preference_store.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,6 +13,13 @@
 
 namespace veloria {
 
+namespace {
+
+const QString translationKey = QStringLiteral("bible_translation");
+const QStringList knownTranslations = {QStringLiteral("kjv"), QStringLiteral("web")};
+
+} // namespace
+
 QUrl BibleService::requestUrl(const QUrl &base, const QString &reference)
 {
     // Letters, digits and - _ . ! ~ * ' ( ) stay; everything else, ":" and "/" included, is encoded.
@@ -18,7 +27,31 @@ QUrl BibleService::requestUrl(const QUrl &base, const QString &reference)
     QByteArray address = base.toEncoded();
     while (address.endsWith('/'))
         address.chop(1);
-    return QUrl::fromEncoded(address + '/' + segment, QUrl::StrictMode);
+    return QUrl::fromEncoded(address + '/' + segment + "?translation=" + translation().toLatin1(),
+                             QUrl::StrictMode);
+}
+
+QString BibleService::translation()
+{
+    const std::optional<QString> stored = PreferenceStore::instance().getString(translationKey);
+    return stored && knownTranslations.contains(*stored) ? *stored : knownTranslations.first();
+}
+
+void BibleService::setTranslation(const QString &id)
+{
+    if (!knownTranslations.contains(id))
+        throw StateError(QStringLiteral("Unknown Bible translation: ") + id);
+    PreferenceStore::instance().setString(translationKey, id);
+}
+
+QString BibleService::translationLabel()
+{
+    return translation().toUpper();
+}
+
+QStringList BibleService::translations()
+{
+    return knownTranslations;
 }
 
 QCoro::Task<std::optional<QString>> BibleService::searchVerse(QString reference)

@@ -130,9 +130,13 @@ QCoro::Task<FaithCheckInModel> FaithCheckInService::save(QString mood)
         excluded.insert(*previous);
 
     const MoodVerse chosen = FaithCheckInModel::recommendVerse(mood, excluded);
+    // Read before the look-up, which asks for the same translation: a change meanwhile cannot mislabel it.
+    const QString label = BibleService::translationLabel();
     const std::optional<QString> found = co_await lookUp(chosen.reference);
-    const QString text =
-        found && !found->trimmed().isEmpty() ? found->trimmed() + QStringLiteral(" \u2014 KJV") : chosen.text;
+    // The fallback texts are the King James wording and carry their own label.
+    const QString text = found && !found->trimmed().isEmpty()
+                             ? found->trimmed() + QStringLiteral(" \u2014 ") + label
+                             : chosen.text;
 
     const FaithCheckInModel checkIn(mood, today, chosen.reference, text);
     storeDeviceCopy(userId, checkIn);

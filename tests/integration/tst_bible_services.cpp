@@ -110,7 +110,8 @@ private slots:
         config.bibleUrl = peer.url();
         initClient(config);
         const auto answer = await(BibleService::searchVerse(QStringLiteral(" John 3:16 (WEB)/é! ")));
-        QCOMPARE(peer.requestLines, QList<QByteArray>{"GET /bible/John%203%3A16%20(WEB)%2F%C3%A9! HTTP/1.1"});
+        QCOMPARE(peer.requestLines,
+                 QList<QByteArray>{"GET /bible/John%203%3A16%20(WEB)%2F%C3%A9!?translation=kjv HTTP/1.1"});
         QTEST(answer.has_value(), "found");
         if (answer)
             QTEST(*answer, "text");

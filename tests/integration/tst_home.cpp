@@ -5,6 +5,7 @@
 #include "core/errors.h"
 #include "core/store/preference_store.h"
 #include "features/home/home_screen_state.h"
+#include "features/settings/settings_screen_state.h"
 #include "services/bible_api_service.h"
 #include "services/faith_activity_service.h"
 #include "services/faith_check_in_service.h"
@@ -13,6 +14,8 @@
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
@@ -48,6 +51,24 @@ public:
 private:
     QTcpServer server;
 };
+
+// The stack's own text of a reference in a translation, asked for directly.
+QString stackText(const QString &reference, const QString &translation)
+{
+    QNetworkAccessManager network;
+    QUrl url(BackendClient::instance().config().bibleUrl.toString() + QStringLiteral("/") +
+             QString::fromLatin1(QUrl::toPercentEncoding(reference)));
+    url.setQuery(QStringLiteral("translation=") + translation);
+    std::unique_ptr<QNetworkReply> reply(network.get(QNetworkRequest(url)));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    if (!finished.wait(10000))
+        return {};
+    return QJsonDocument::fromJson(reply->readAll())
+        .object()
+        .value(QStringLiteral("text"))
+        .toString()
+        .trimmed();
+}
 
 QString tableText(const QString &mood, const QString &reference)
 {
@@ -157,15 +178,33 @@ private slots:
         }
     }
 
-    void lookupTextIsUsedWhenItComesInTime()
+    // The translation chosen in Settings is the one every look-up asks the stack for, and the one the
+    // check-in's verse is labelled with.
+    void chosenTranslationReachesLookupsAndLabel_data()
     {
+        QTest::addColumn<QString>("translation");
+        QTest::addColumn<QString>("label");
+        QTest::newRow("King James") << "kjv"
+                                    << " \u2014 KJV";
+        QTest::newRow("World English") << "web"
+                                       << " \u2014 WEB";
+    }
+
+    void chosenTranslationReachesLookupsAndLabel()
+    {
+        QFETCH(QString, translation);
+        QFETCH(QString, label);
         signUpFresh();
+        SettingsScreenState settings;
+        settings.changeBibleTranslation(translation);
+        QCOMPARE(settings.bibleTranslation(), translation);
+
         const FaithCheckInModel saved = await(FaithCheckInService::save(QStringLiteral("grateful")));
-        const std::optional<QString> found = await(BibleService::searchVerse(saved.verseReference()));
-        if (found && !found->trimmed().isEmpty())
-            QCOMPARE(saved.verseText(), found->trimmed() + QStringLiteral(" \u2014 KJV"));
-        else
-            QCOMPARE(saved.verseText(), tableText(QStringLiteral("grateful"), saved.verseReference()));
+        QCOMPARE(saved.verseText(), stackText(saved.verseReference(), translation) + label);
+
+        const DailyVerse verse = await(VerseService::getVerseOfDay());
+        QCOMPARE(verse.text, stackText(VerseService::referenceFor(Clock::now()), translation));
+        settings.changeBibleTranslation(QStringLiteral("kjv"));
     }
 
     void slowLookupFallsBackToTheTableText()

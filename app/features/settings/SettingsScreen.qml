@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Veloria
 
-// Account, appearance, notifications, community and support, and the account actions.
+// Account, appearance, the Bible translation, notifications, community and support, and the account actions.
 Page {
     id: page
     readonly property alias state: settingsState
@@ -63,6 +63,15 @@ Page {
                 title: "System Default"
                 subtitle: "Follow your device appearance"
                 onActivated: settingsState.changeTheme("system")
+            }
+
+            SectionTitle { text: "Bible translation" }
+            SegmentedControl {
+                objectName: "bibleTranslation"
+                width: parent.width
+                options: [{ value: "kjv", label: "King James (KJV)" }, { value: "web", label: "World English (WEB)" }]
+                value: settingsState.bibleTranslation
+                onChosen: (value) => settingsState.changeBibleTranslation(value)
             }
 
             SectionTitle { text: "Notifications" }

@@ -8,6 +8,7 @@
 #include "core/still_shown.h"
 #include "core/theme/theme_service.h"
 #include "core/theme/theme_switcher.h"
+#include "services/bible_api_service.h"
 #include "services/profile_service.h"
 
 #include <QDebug>
@@ -70,6 +71,21 @@ void SettingsScreenState::changeTheme(const QString &mode)
         return;
     }
     ThemeSwitcher::changeTheme(chosen);
+}
+
+QString SettingsScreenState::bibleTranslation() const
+{
+    return BibleService::translation();
+}
+
+void SettingsScreenState::changeBibleTranslation(const QString &id)
+{
+    try {
+        BibleService::setTranslation(id);
+    } catch (const std::exception &error) {
+        qDebug().noquote() << u"BIBLE TRANSLATION SAVE ERROR: "_s + errorText(error);
+    }
+    emit bibleTranslationChanged(); // after a failed store the chooser falls back to what is stored
 }
 
 QCoro::Task<void> SettingsScreenState::runEditProfile()

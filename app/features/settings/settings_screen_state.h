@@ -16,6 +16,7 @@ class SettingsScreenState : public QObject
     QML_ELEMENT
     Q_PROPERTY(QString supportEmail READ supportEmail CONSTANT)
     Q_PROPERTY(QString websiteSubtitle READ websiteSubtitle CONSTANT)
+    Q_PROPERTY(QString bibleTranslation READ bibleTranslation NOTIFY bibleTranslationChanged)
 
 public:
     explicit SettingsScreenState(QObject *parent = nullptr);
@@ -26,6 +27,10 @@ public:
 
     // mode: "light", "dark" or "system". Stored first; a failed store leaves the shown mode as it is.
     Q_INVOKABLE void changeTheme(const QString &mode);
+
+    // "kjv" or "web": the translation verse look-ups ask for, kept on this device.
+    QString bibleTranslation() const;
+    Q_INVOKABLE void changeBibleTranslation(const QString &id);
 
     // Opens the profile editor with the stored row; with no row (or a failed read) nothing happens.
     Q_INVOKABLE void editProfile() { runEditProfile(); }
@@ -50,6 +55,9 @@ public:
     // How external addresses open; the desktop's URL handler unless replaced (tests record them instead).
     using UrlOpener = std::function<bool(const QUrl &)>;
     static void setUrlOpener(UrlOpener opener);
+
+signals:
+    void bibleTranslationChanged();
 
 private:
     static void launchExternalUrl(const QString &address);
