@@ -104,6 +104,60 @@ std::shared_ptr<const CatalogData> Catalog::load(Database &db)
         data->foreignKeys.append({QString::fromUtf8(fks.value(r, 0)), QString::fromUtf8(fks.value(r, 1)),
                                   jsonNames(fks.value(r, 3)), QString::fromUtf8(fks.value(r, 2)),
                                   jsonNames(fks.value(r, 4))});
+
+    // Only what the schema grants to the API's roles is callable; trigger functions never are.
+    const DbResult fns = db.exec(R"(
+        SELECT p.proname, p.proretset, p.prorettype = 'void'::regtype,
+               coalesce(rt.relname, ''), p.pronargdefaults,
+               coalesce(to_json(p.proargnames), '[]'),
+               coalesce(to_json(p.proargmodes::text[]), '[]'),
+               (SELECT json_agg(format_type(t, NULL) ORDER BY o)
+                  FROM unnest(coalesce(p.proallargtypes, p.proargtypes::oid[])) WITH ORDINALITY u(t, o))
+          FROM pg_proc p
+          JOIN pg_namespace n ON n.oid = p.pronamespace
+          JOIN pg_type t ON t.oid = p.prorettype
+          LEFT JOIN pg_class rt ON rt.oid = t.typrelid AND rt.relnamespace = n.oid
+         WHERE n.nspname = 'public' AND p.prokind = 'f'
+           AND p.prorettype NOT IN ('trigger'::regtype, 'event_trigger'::regtype)
+           AND (has_function_privilege('anon', p.oid, 'EXECUTE')
+                OR has_function_privilege('authenticated', p.oid, 'EXECUTE'))
+         ORDER BY p.proname, p.oid)");
+    for (int r = 0; r < fns.rows(); ++r) {
+        Function fn;
+        fn.name = QString::fromUtf8(fns.value(r, 0));
+        fn.returnsSet = fns.value(r, 1) == "t";
+        fn.returnsVoid = fns.value(r, 2) == "t";
+        fn.rowTable = QString::fromUtf8(fns.value(r, 3));
+        const int defaults = fns.value(r, 4).toInt();
+        const QStringList names = jsonNames(fns.value(r, 5));
+        const QStringList modes = jsonNames(fns.value(r, 6));
+        const QStringList types = jsonNames(fns.value(r, 7));
+        bool callable = true;
+        for (qsizetype i = 0; i < types.size(); ++i) {
+            const QString mode = i < modes.size() ? modes[i] : QStringLiteral("i");
+            const QString name = names.value(i);
+            if (mode == QLatin1String("i") || mode == QLatin1String("b") || mode == QLatin1String("v")) {
+                callable = callable && !name.isEmpty() && mode != QLatin1String("v");
+                fn.arguments.append({name, types[i], false});
+            }
+            if (mode == QLatin1String("o") || mode == QLatin1String("b") || mode == QLatin1String("t"))
+                fn.resultColumns.append({name, types[i]});
+        }
+        for (qsizetype i = fn.arguments.size() - defaults; i < fn.arguments.size(); ++i)
+            if (i >= 0)
+                fn.arguments[i].hasDefault = true;
+        if (!fn.rowTable.isEmpty()) {
+            if (const Table *t = data->table(fn.rowTable))
+                fn.resultColumns = t->columns;
+            else
+                fn.rowTable.clear();
+        }
+        // A single OUT column is a plain value, as PostgreSQL itself returns it.
+        if (fn.rowTable.isEmpty() && fn.resultColumns.size() == 1)
+            fn.resultColumns.clear();
+        if (callable)
+            data->functions.insert(fn.name, fn);
+    }
     return data;
 }
 

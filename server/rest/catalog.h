@@ -39,10 +39,31 @@ struct Table
     bool isUniqueKey(const QStringList &cols) const;
 };
 
+struct FunctionArgument
+{
+    QString name;
+    QString type;
+    bool hasDefault = false;
+};
+
+// A function of the public schema that anon or authenticated may execute, callable through /rpc/<name>.
+struct Function
+{
+    QString name;
+    QList<FunctionArgument> arguments; // the inputs, all named
+    bool returnsSet = false;
+    bool returnsVoid = false;
+    // The columns of what it returns when that is a row: a table's (its name in rowTable) or its
+    // RETURNS TABLE / OUT columns. Empty for a plain value.
+    QString rowTable;
+    QList<Column> resultColumns;
+};
+
 struct CatalogData
 {
     QHash<QString, Table> tables;
     QList<ForeignKey> foreignKeys;
+    QMultiHash<QString, Function> functions; // overloads share a name
     const Table *table(const QString &name) const;
 };
 

@@ -426,37 +426,67 @@ QStringList parseColumnList(const QString &what, const QString &text)
     }
 }
 
+void applyQueryParameter(Query &q, const QString &key, const QString &value)
+{
+    if (key == QLatin1String("select")) {
+        q.select = parseSelect(value);
+        q.hasSelect = true;
+        return;
+    }
+    if (key == QLatin1String("on_conflict")) {
+        q.onConflict = parseColumnList(QStringLiteral("on_conflict"), value);
+        return;
+    }
+    if (key == QLatin1String("columns")) {
+        q.columns = parseColumnList(QStringLiteral("columns"), value);
+        return;
+    }
+    if (key.isEmpty())
+        throw parseError(QStringLiteral("filter"), u'=' + value, QStringLiteral("a column name is missing"));
+
+    // "[embed.path.]word": the last part names what is set; what stands before it names the embed.
+    QStringList parts = key.split(u'.');
+    QString word = parts.takeLast();
+    if ((word == QLatin1String("or") || word == QLatin1String("and")) && !parts.isEmpty() &&
+        parts.last() == QLatin1String("not")) {
+        parts.removeLast();
+        word = QStringLiteral("not.") + word;
+    }
+    if (parts.contains(QString()))
+        throw parseError(QStringLiteral("filter"), key + u'=' + value, QStringLiteral("an empty name"));
+    const QString path = parts.join(u'.');
+
+    Condition *where = &q.where;
+    QList<OrderTerm> *order = &q.order;
+    std::optional<qint64> *limit = &q.limit;
+    qint64 *offset = &q.offset;
+    if (!path.isEmpty()) {
+        EmbedQuery &embed = q.embedded[path];
+        embed.where.kind = Condition::And;
+        where = &embed.where;
+        order = &embed.order;
+        limit = &embed.limit;
+        offset = &embed.offset;
+    }
+    if (word == QLatin1String("order"))
+        *order += parseOrder(value);
+    else if (word == QLatin1String("limit"))
+        *limit = parseCount(QStringLiteral("limit"), value);
+    else if (word == QLatin1String("offset"))
+        *offset = parseCount(QStringLiteral("offset"), value);
+    else if (word == QLatin1String("or") || word == QLatin1String("and") || word == QLatin1String("not.or") ||
+             word == QLatin1String("not.and"))
+        where->children.append(parseLogic(word, value));
+    else
+        where->children.append(parseFilter(word, value));
+}
+
 Query parseQuery(const QByteArray &rawQuery)
 {
     Query q;
     q.where.kind = Condition::And;
-    for (const auto &[key, value] : decodeQueryString(rawQuery)) {
-        if (key == QLatin1String("select")) {
-            q.select = parseSelect(value);
-            q.hasSelect = true;
-        } else if (key == QLatin1String("order")) {
-            q.order += parseOrder(value);
-        } else if (key == QLatin1String("limit")) {
-            q.limit = parseCount(QStringLiteral("limit"), value);
-        } else if (key == QLatin1String("offset")) {
-            q.offset = parseCount(QStringLiteral("offset"), value);
-        } else if (key == QLatin1String("on_conflict")) {
-            q.onConflict = parseColumnList(QStringLiteral("on_conflict"), value);
-        } else if (key == QLatin1String("columns")) {
-            q.columns = parseColumnList(QStringLiteral("columns"), value);
-        } else if (key == QLatin1String("or") || key == QLatin1String("and") ||
-                   key == QLatin1String("not.or") || key == QLatin1String("not.and")) {
-            q.where.children.append(parseLogic(key, value));
-        } else if (key.contains(u'.')) {
-            throw parseError(QStringLiteral("filter"), key + u'=' + value,
-                             QStringLiteral("filters on embedded resources are not supported"));
-        } else if (key.isEmpty()) {
-            throw parseError(QStringLiteral("filter"), u'=' + value,
-                             QStringLiteral("a column name is missing"));
-        } else {
-            q.where.children.append(parseFilter(key, value));
-        }
-    }
+    for (const auto &[key, value] : decodeQueryString(rawQuery))
+        applyQueryParameter(q, key, value);
     return q;
 }
 

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -69,6 +70,15 @@ struct OrderTerm
 constexpr qint64 maxRowCount = 1'000'000'000'000'000;
 constexpr int maxEmbedDepth = 5; // "a(b(c(d(e(...)))))" is the deepest select accepted
 
+// Filters, order and window of one embedded resource ("comments.order=created_at.desc").
+struct EmbedQuery
+{
+    Condition where; // And of every filter
+    QList<OrderTerm> order;
+    std::optional<qint64> limit;
+    qint64 offset = 0;
+};
+
 struct Query
 {
     QList<SelectItem> select; // empty: not given
@@ -79,6 +89,8 @@ struct Query
     qint64 offset = 0;
     QStringList onConflict;
     std::optional<QStringList> columns;
+    // By the embed's path of output keys, "profiles" or "posts.comments".
+    QMap<QString, EmbedQuery> embedded;
 };
 
 // The query string (still percent-encoded) as name/value pairs in order; '+' is a space.
@@ -86,6 +98,9 @@ QList<std::pair<QString, QString>> decodeQueryString(const QByteArray &raw);
 
 // Each of these throws ApiError (400, PGRST100) on malformed input.
 Query parseQuery(const QByteArray &rawQuery);
+// One name=value pair of the query string into q: select, order, limit, offset, on_conflict, columns, a
+// logic tree or a filter, each on the main table or, prefixed with an embed's path, on that embed.
+void applyQueryParameter(Query &q, const QString &key, const QString &value);
 QList<SelectItem> parseSelect(const QString &text);
 Condition parseFilter(const QString &column, const QString &value);
 Condition parseLogic(const QString &key, const QString &value); // key: or, and, not.or, not.and

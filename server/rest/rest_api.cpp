@@ -9,6 +9,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 #include <QUrl>
 
 #include <cctype>
@@ -144,20 +145,86 @@ void checkBody(const HttpRequest &req)
                        QString(), QStringLiteral("Send rows as application/json"));
 }
 
+// Rows given as arrays of [key, value] pairs, as CSV: a header of the first row's keys, then one line per
+// row; null is an empty field, texts as they are, other values as JSON; fields quoted where they must be.
+QByteArray csvFromPairs(const QByteArray &json)
+{
+    const QJsonArray rows = QJsonDocument::fromJson(json).array();
+    const auto field = [](const QJsonValue &value) {
+        QString text;
+        if (value.isString())
+            text = value.toString();
+        else if (value.isBool())
+            text = value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+        else if (value.isDouble() || value.isArray() || value.isObject())
+            text = QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact))
+                       .mid(1)
+                       .chopped(1);
+        if (text.contains(u',') || text.contains(u'"') || text.contains(u'\n') || text.contains(u'\r'))
+            text = u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
+        return text;
+    };
+    QStringList lines;
+    for (const QJsonValue &row : rows) {
+        const QJsonArray pairs = row.toArray();
+        QStringList keys, values;
+        for (const QJsonValue &pair : pairs) {
+            keys << field(pair.toArray().at(0));
+            values << field(pair.toArray().at(1));
+        }
+        if (lines.isEmpty())
+            lines << keys.join(u',');
+        lines << values.join(u',');
+    }
+    return lines.join(u'\n').toUtf8();
+}
+
+// The overload of a function that takes exactly the given arguments: every one it has no default for, and
+// none it does not know. 404 PGRST202 when there is none.
+const Function &callableFunction(const CatalogData &catalog, const QString &name, const QJsonObject &args)
+{
+    for (auto it = catalog.functions.constFind(name); it != catalog.functions.constEnd() && it.key() == name;
+         ++it) {
+        bool fits = true;
+        qsizetype known = 0;
+        for (const FunctionArgument &arg : it->arguments) {
+            if (args.contains(arg.name))
+                ++known;
+            else
+                fits = fits && arg.hasDefault;
+        }
+        if (fits && known == args.size())
+            return *it;
+    }
+    QStringList given = args.keys();
+    const QString signature = given.isEmpty() ? QStringLiteral(" without parameters")
+                                              : u'(' + given.join(QStringLiteral(", ")) + u')';
+    throw ApiError(
+        404, QStringLiteral("PGRST202"),
+        QStringLiteral("Could not find the function public.%1%2 in the schema cache").arg(name, signature),
+        QStringLiteral(
+            "Searched for the function public.%1%2, but no matches were found in the schema cache.")
+            .arg(name, given.isEmpty()
+                           ? QStringLiteral(" without parameters")
+                           : QStringLiteral(" with parameters ") + given.join(QStringLiteral(", "))));
+}
+
 HttpResponse handle(const HttpRequest &req, const Caller &caller)
 {
     const bool isRead = req.method == "GET" || req.method == "HEAD";
     if (req.method == "POST" || req.method == "PATCH")
         checkBody(req);
 
-    const QString tableName = QUrl::fromPercentEncoding(req.path.mid(int(qstrlen("/rest/v1/"))));
+    const QString target = QUrl::fromPercentEncoding(req.path.mid(int(qstrlen("/rest/v1/"))));
+    const bool isCall = target.startsWith(QLatin1String("rpc/"));
+    const QString tableName = isCall ? QString() : target;
     auto catalog = Catalog::current();
-    const Table *table = catalog->table(tableName);
-    if (!table) {
+    const Table *table = isCall ? nullptr : catalog->table(tableName);
+    if (!isCall && !table) {
         catalog = Catalog::refreshIfStale(); // a migration may have added it since
         table = catalog->table(tableName);
     }
-    if (!table)
+    if (!isCall && !table)
         throw ApiError(
             404, QStringLiteral("PGRST205"),
             QStringLiteral("Could not find the table 'public.%1' in the schema cache").arg(tableName));
@@ -170,12 +237,43 @@ HttpResponse handle(const HttpRequest &req, const Caller &caller)
                            QStringLiteral("The schema must be one of the following: public"));
     }
 
-    Query query = parseQuery(req.query);
+    // A call takes its arguments from the body, or on GET from the query parameters that name them.
+    Query query;
+    query.where.kind = Condition::And;
+    QJsonObject callArgs;
+    const Function *function = nullptr;
+    if (isCall && !isRead) {
+        if (!req.body.trimmed().isEmpty())
+            callArgs = bodyRows(req, true).first().toObject();
+        query = parseQuery(req.query);
+    } else if (isCall) {
+        QSet<QString> argumentNames;
+        for (auto it = catalog->functions.constFind(target.mid(4));
+             it != catalog->functions.constEnd() && it.key() == target.mid(4); ++it)
+            for (const FunctionArgument &arg : it->arguments)
+                argumentNames.insert(arg.name);
+        for (const auto &[key, value] : decodeQueryString(req.query)) {
+            if (argumentNames.contains(key))
+                callArgs.insert(key, value);
+            else
+                applyQueryParameter(query, key, value);
+        }
+    } else {
+        query = parseQuery(req.query);
+    }
+    if (isCall) {
+        const QString name = target.mid(4);
+        if (!catalog->functions.contains(name))
+            catalog = Catalog::refreshIfStale(); // a migration may have added it since
+        function = &callableFunction(*catalog, name, callArgs);
+    }
+
     const Preferences prefer = parsePrefer(req.header("prefer"));
     const QByteArray accept = req.header("accept");
     const bool single = accept.contains("application/vnd.pgrst.object+json");
-    if (!single && !accept.isEmpty() && !accept.contains("application/json") && !accept.contains("*/*") &&
-        !accept.contains("application/*"))
+    const bool csv = !single && accept.contains("text/csv");
+    if (!single && !csv && !accept.isEmpty() && !accept.contains("application/json") &&
+        !accept.contains("*/*") && !accept.contains("application/*"))
         throw ApiError(
             406, QStringLiteral("PGRST107"),
             QStringLiteral("None of these media types are available: %1").arg(QString::fromUtf8(accept)));
@@ -184,12 +282,15 @@ HttpResponse handle(const HttpRequest &req, const Caller &caller)
 
     OutputOptions out;
     out.stripNulls = accept.contains("nulls=stripped");
-    out.representation = isRead || prefer.representation.value_or(false);
-    out.withTotal = isRead && prefer.countExact;
+    out.representation = isRead || isCall || prefer.representation.value_or(false);
+    out.withTotal = (isRead || isCall) && prefer.countExact;
+    out.keyValuePairs = csv;
 
     SqlBuilder builder(*catalog);
     Statement st;
-    if (isRead) {
+    if (isCall) {
+        st = builder.call(*function, callArgs, query, out);
+    } else if (isRead) {
         st = builder.read(*table, query, out);
     } else if (req.method == "POST") {
         const QJsonArray rows = bodyRows(req, false);
@@ -224,8 +325,25 @@ HttpResponse handle(const HttpRequest &req, const Caller &caller)
         total = rows;
 
     HttpResponse resp;
+    if (st.noContent) {
+        resp.status = 204;
+        if (!prefer.applied.isEmpty())
+            resp.headers.append({"Preference-Applied", prefer.applied.join(", ")});
+        return resp;
+    }
+    if (st.singleValue) {
+        json = json.trimmed();
+        if (!function->resultColumns.isEmpty()) // one row, given as an object
+            json = json.mid(1, json.size() - 2).trimmed();
+        return HttpResponse::rawJson(200, json.isEmpty() ? QByteArray("null") : json);
+    }
     if (out.representation) {
-        if (single) {
+        if (csv) {
+            resp = HttpResponse::rawJson(200, csvFromPairs(json));
+            for (auto &[name, value] : resp.headers)
+                if (name.compare("content-type", Qt::CaseInsensitive) == 0)
+                    value = "text/csv; charset=utf-8";
+        } else if (single) {
             json = json.trimmed();
             json = json.mid(1, json.size() - 2).trimmed(); // the one element of "[...]"
             resp = HttpResponse::rawJson(200, json);
@@ -239,7 +357,7 @@ HttpResponse handle(const HttpRequest &req, const Caller &caller)
         resp.status = 204;
     }
 
-    if (isRead) {
+    if (isRead || isCall) {
         const qint64 n = std::max<qint64>(rows, 0);
         resp.headers.append({"Content-Range", contentRange(query.offset, n, total)});
         if (total && query.offset > *total)
@@ -288,7 +406,7 @@ void installRestApi(ServerContext &ctx)
     } catch (const std::exception &e) {
         qWarning("Data API: schema catalog not loaded yet: %s", e.what());
     }
-    // HEAD reaches the GET route.
+    // HEAD reaches the GET route; functions are called with POST or, when they only read, GET.
     for (const QByteArray method : {"GET", "POST", "PATCH", "DELETE"})
         ctx.addRoute(method, "/rest/v1/", handler);
 }

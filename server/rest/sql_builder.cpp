@@ -115,46 +115,95 @@ QByteArray SqlBuilder::newAlias()
     return "t" + QByteArray::number(aliasCount++);
 }
 
-QByteArray SqlBuilder::projection(const Table &table, const QByteArray &alias, const QList<SelectItem> &items,
-                                  QByteArray *innerFilter)
+namespace {
+
+// "count" where the table has no column of that name, or "count()": the number of rows.
+bool isCount(const Table &table, const SelectItem &item)
 {
-    QList<QByteArray> parts;
+    if (item.name != QLatin1String("count"))
+        return false;
+    if (item.kind == SelectItem::Field)
+        return item.cast.isEmpty() && !table.column(item.name);
+    return item.kind == SelectItem::Embed && item.children.isEmpty() && item.hint.isEmpty() && !item.inner;
+}
+
+} // namespace
+
+QByteArray SqlBuilder::projection(const Table &table, const QByteArray &alias, const QList<SelectItem> &items,
+                                  const QString &path, QByteArray *innerFilter, QByteArray *groupBy)
+{
+    QList<QByteArray> parts, grouped;
+    bool counted = false, ungroupable = false;
     for (const SelectItem &item : items) {
-        if (item.kind == SelectItem::Star) {
+        if (isCount(table, item)) {
+            parts << "count(*) AS " + quoteIdent(item.key());
+            counted = true;
+        } else if (item.kind == SelectItem::Star) {
             parts << alias + ".*";
+            ungroupable = true;
         } else if (item.kind == SelectItem::Field) {
             const Column &col = requireColumn(table, item.name);
             QByteArray expr = alias + '.' + quoteIdent(col.name);
             if (!item.cast.isEmpty())
                 expr += "::" + item.cast.toLatin1(); // a plain lower-case word, checked by the parser
             parts << expr + " AS " + quoteIdent(item.key());
+            grouped << expr;
         } else {
-            const Relationship rel = resolve(catalog, table, item);
-            const QByteArray child = newAlias();
-            QList<QByteArray> join;
-            for (qsizetype i = 0; i < rel.fk->columns.size(); ++i) {
-                const QString &own = rel.fk->columns[i], &ref = rel.fk->refColumns[i];
-                join << (rel.forward ? child + '.' + quoteIdent(ref) + " = " + alias + '.' + quoteIdent(own)
-                                     : child + '.' + quoteIdent(own) + " = " + alias + '.' + quoteIdent(ref));
-            }
-            QByteArray childInner;
-            const QByteArray inner = projection(*rel.target, child, item.children, &childInner);
-            QByteArray from =
-                " FROM " + tableRef(*rel.target) + " AS " + child + " WHERE " + join.join(" AND ");
-            if (!childInner.isEmpty())
-                from += " AND " + childInner;
-            const QByteArray expr =
-                rel.toOne ? "(SELECT row_to_json(_e) FROM (SELECT " + inner + from + " LIMIT 1) _e)"
-                          : "(SELECT coalesce(json_agg(_e), '[]') FROM (SELECT " + inner + from + ") _e)";
-            parts << expr + " AS " + quoteIdent(item.key());
-            if (item.inner && innerFilter) {
-                const QByteArray test =
-                    rel.toOne ? expr + " IS NOT NULL" : "json_array_length(" + expr + ") > 0";
-                *innerFilter += (innerFilter->isEmpty() ? "" : " AND ") + test;
-            }
+            parts << embed(table, alias, item, path, innerFilter) + " AS " + quoteIdent(item.key());
+            ungroupable = true;
         }
     }
+    if (counted) {
+        if (ungroupable)
+            throw ApiError(400, QStringLiteral("PGRST100"),
+                           QStringLiteral("\"failed to parse select parameter\""),
+                           QStringLiteral("count can be selected with plain columns only, not with * or "
+                                          "embedded resources"));
+        if (!grouped.isEmpty())
+            *groupBy = " GROUP BY " + grouped.join(", ");
+    }
     return parts.join(", ");
+}
+
+// One embedded resource as a JSON value: an object (or null) for a to-one relationship, an array for a
+// to-many one, with the embed's own filters, order and window.
+QByteArray SqlBuilder::embed(const Table &table, const QByteArray &alias, const SelectItem &item,
+                             const QString &path, QByteArray *innerFilter)
+{
+    const Relationship rel = resolve(catalog, table, item);
+    const QString childPath = path.isEmpty() ? item.key() : path + u'.' + item.key();
+    embedPaths.insert(childPath);
+    const QByteArray child = newAlias();
+    QList<QByteArray> where;
+    for (qsizetype i = 0; i < rel.fk->columns.size(); ++i) {
+        const QString &own = rel.fk->columns[i], &ref = rel.fk->refColumns[i];
+        where << (rel.forward ? child + '.' + quoteIdent(ref) + " = " + alias + '.' + quoteIdent(own)
+                              : child + '.' + quoteIdent(own) + " = " + alias + '.' + quoteIdent(ref));
+    }
+    QByteArray childInner, childGroup;
+    const QByteArray inner =
+        projection(*rel.target, child, item.children, childPath, &childInner, &childGroup);
+    if (!childInner.isEmpty())
+        where << childInner;
+    QByteArray tail;
+    if (embedded) {
+        if (auto it = embedded->constFind(childPath); it != embedded->constEnd()) {
+            if (!it->where.children.isEmpty())
+                where << condition(*rel.target, child, it->where);
+            tail = orderClause(*rel.target, child, it->order) +
+                   (rel.toOne ? QByteArray() : limitClause(it->limit, it->offset));
+        }
+    }
+    const QByteArray from = " FROM " + tableRef(*rel.target) + " AS " + child + " WHERE " +
+                            where.join(" AND ") + childGroup + tail;
+    const QByteArray expr =
+        rel.toOne ? "(SELECT row_to_json(_e) FROM (SELECT " + inner + from + " LIMIT 1) _e)"
+                  : "(SELECT coalesce(json_agg(_e), '[]') FROM (SELECT " + inner + from + ") _e)";
+    if (item.inner && innerFilter) {
+        const QByteArray test = rel.toOne ? expr + " IS NOT NULL" : "json_array_length(" + expr + ") > 0";
+        *innerFilter += (innerFilter->isEmpty() ? "" : " AND ") + test;
+    }
+    return expr;
 }
 
 QByteArray SqlBuilder::condition(const Table &table, const QByteArray &alias, const Condition &cond)
@@ -201,10 +250,10 @@ QByteArray SqlBuilder::whereClause(const Table &table, const QByteArray &alias, 
     return condition(table, alias, query.where);
 }
 
-QByteArray SqlBuilder::orderClause(const Table &table, const QByteArray &alias, const Query &query)
+QByteArray SqlBuilder::orderClause(const Table &table, const QByteArray &alias, const QList<OrderTerm> &order)
 {
     QList<QByteArray> terms;
-    for (const OrderTerm &term : query.order) {
+    for (const OrderTerm &term : order) {
         const Column &col = requireColumn(table, term.column);
         QByteArray t = alias + '.' + quoteIdent(col.name) + (term.descending ? " DESC" : " ASC");
         if (term.nulls == OrderTerm::First)
@@ -216,13 +265,13 @@ QByteArray SqlBuilder::orderClause(const Table &table, const QByteArray &alias, 
     return terms.isEmpty() ? QByteArray() : " ORDER BY " + terms.join(", ");
 }
 
-QByteArray SqlBuilder::limitClause(const Query &query)
+QByteArray SqlBuilder::limitClause(std::optional<qint64> limit, qint64 offset)
 {
     QByteArray tail;
-    if (query.limit)
-        tail += " LIMIT " + QByteArray::number(*query.limit);
-    if (query.offset > 0)
-        tail += " OFFSET " + QByteArray::number(query.offset);
+    if (limit)
+        tail += " LIMIT " + QByteArray::number(*limit);
+    if (offset > 0)
+        tail += " OFFSET " + QByteArray::number(offset);
     return tail;
 }
 
@@ -233,33 +282,87 @@ QByteArray SqlBuilder::writeFilter(const Table &table, const QByteArray &alias, 
     // A limited write touches only the rows of the ordered window, never every match.
     const QByteArray inner = newAlias();
     return alias + ".ctid = ANY(ARRAY(SELECT " + inner + ".ctid FROM " + tableRef(table) + " AS " + inner +
-           " WHERE " + whereClause(table, inner, query) + orderClause(table, inner, query) +
-           limitClause(query) + "))";
+           " WHERE " + whereClause(table, inner, query) + orderClause(table, inner, query.order) +
+           limitClause(query.limit, query.offset) + "))";
 }
 
 QByteArray SqlBuilder::output(const Table &table, const QByteArray &source, const Query &query,
                               const OutputOptions &out, bool filtered, const QByteArray &tail)
 {
     const QByteArray alias = newAlias();
-    QByteArray innerFilter;
+    QByteArray innerFilter, groupBy;
     const QList<SelectItem> items = query.hasSelect ? query.select : QList<SelectItem>{SelectItem::star()};
-    const QByteArray proj = projection(table, alias, items, &innerFilter);
+    embedded = &query.embedded;
+    const QByteArray proj = projection(table, alias, items, QString(), &innerFilter, &groupBy);
+    for (auto it = query.embedded.constBegin(); it != query.embedded.constEnd(); ++it)
+        if (!embedPaths.contains(it.key()))
+            throw ApiError(400, QStringLiteral("PGRST108"),
+                           QStringLiteral("'%1' is not an embedded resource in this request").arg(it.key()),
+                           {},
+                           QStringLiteral("Verify that '%1' is included in the 'select' query parameter.")
+                               .arg(it.key()));
     QByteArray where = filtered ? whereClause(table, alias, query) : QByteArray();
     if (!innerFilter.isEmpty())
         where += (where.isEmpty() ? "" : " AND ") + innerFilter;
     const QByteArray from = " FROM " + source + " AS " + alias + (where.isEmpty() ? "" : " WHERE " + where);
-    QByteArray sql = "SELECT coalesce(json_agg(" +
-                     QByteArray(out.stripNulls ? "json_strip_nulls(row_to_json(_r))" : "_r") +
-                     "), '[]')::text, count(*)";
+    QByteArray row = out.stripNulls ? "json_strip_nulls(row_to_json(_r))" : "row_to_json(_r)";
+    if (out.keyValuePairs) // json_each keeps the columns' order, which a JSON object read back would not
+        row = "(SELECT json_agg(json_build_array(_c.key, _c.value)) FROM json_each(" + row + ") _c)";
+    QByteArray sql = "SELECT coalesce(json_agg(" + row + "), '[]')::text, count(*)";
     if (out.withTotal)
         sql += ", (SELECT count(*)" + from + ')';
-    const QByteArray order = filtered ? orderClause(table, alias, query) : QByteArray();
-    return sql + " FROM (SELECT " + proj + from + order + tail + ") _r";
+    const QByteArray order = filtered ? orderClause(table, alias, query.order) : QByteArray();
+    return sql + " FROM (SELECT " + proj + from + groupBy + order + tail + ") _r";
 }
 
 Statement SqlBuilder::read(const Table &table, const Query &query, const OutputOptions &out)
 {
-    st.sql = output(table, tableRef(table), query, out, true, limitClause(query));
+    st.sql = output(table, tableRef(table), query, out, true, limitClause(query.limit, query.offset));
+    return st;
+}
+
+Statement SqlBuilder::call(const Function &fn, const QJsonObject &args, const Query &query,
+                           const OutputOptions &out)
+{
+    // The arguments arrive as one JSON object; json_to_record turns each into its parameter's type.
+    QList<QByteArray> columns, named;
+    for (const FunctionArgument &arg : fn.arguments) {
+        if (!args.contains(arg.name))
+            continue;
+        columns << quoteIdent(arg.name) + ' ' + arg.type.toUtf8(); // a type name from the catalog
+        named << quoteIdent(arg.name) + " => _a." + quoteIdent(arg.name);
+    }
+    QByteArray argumentSource;
+    if (!columns.isEmpty())
+        argumentSource = " FROM json_to_record(" + bind(QJsonDocument(args).toJson(QJsonDocument::Compact)) +
+                         "::json) AS _a(" + columns.join(", ") + ')';
+    const QByteArray callExpr = "public." + quoteIdent(fn.name) + '(' + named.join(", ") + ')';
+
+    if (fn.returnsVoid) {
+        st.sql = "SELECT 'null', 1 FROM (SELECT " + callExpr + argumentSource + ") _v";
+        st.noContent = true;
+        return st;
+    }
+    if (fn.resultColumns.isEmpty()) { // a plain value, or a set of them
+        st.sql = fn.returnsSet ? "SELECT coalesce(json_agg(_f.v), '[]')::text, count(*) FROM (SELECT " +
+                                     callExpr + " AS v" + argumentSource + ") _f"
+                               : "SELECT to_json(" + callExpr + ")::text, 1" + argumentSource;
+        st.singleValue = !fn.returnsSet;
+        return st;
+    }
+    // Rows: the function's result stands where a table would, so select, filters, order and embeds apply.
+    Table result;
+    if (const Table *t = catalog.table(fn.rowTable))
+        result = *t;
+    else
+        result.columns = fn.resultColumns;
+    if (result.name.isEmpty())
+        result.name = fn.name;
+    const QByteArray source = "(SELECT _f.*" +
+                              (argumentSource.isEmpty() ? QByteArray(" FROM ") : argumentSource + ", ") +
+                              callExpr + " AS _f)";
+    st.sql = output(result, source, query, out, true, limitClause(query.limit, query.offset));
+    st.singleValue = !fn.returnsSet;
     return st;
 }
 

@@ -1,5 +1,6 @@
 // The data API driven by the official JavaScript client, through the calls the app makes.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { createClient } from '@supabase/supabase-js';
 import WebSocket from 'ws';
@@ -117,5 +118,95 @@ const foreign = await bob.sb.from('journals').insert({ user_id: alice.id, title:
 assert.equal(foreign.error?.code, '42501');
 const unknown = await alice.sb.from('nosuch').select();
 assert.equal(unknown.error?.code, 'PGRST205');
+
+// Counts of embedded rows, as a feed reads them without the counter columns.
+ok(await alice.sb.from('likes').insert({ post_id: post.id, user_id: alice.id }));
+ok(await bob.sb.from('likes').insert({ post_id: post.id, user_id: bob.id }));
+const counted = ok(
+  await alice.sb.from('posts').select('id, likes(count), comments(count)').eq('id', post.id).single(),
+);
+assert.deepEqual(counted, { id: post.id, likes: [{ count: 2 }], comments: [{ count: 1 }] });
+const total = ok(await alice.sb.from('likes').select('count()').eq('post_id', post.id));
+assert.deepEqual(total, [{ count: 2 }]);
+
+// Filters on an embed: with !inner only the parents that match; without it, the embed filtered.
+const bobPost = ok(await bob.sb.from('posts').insert({ user_id: bob.id, content: 'Hope' }).select('id').single());
+const byAlice = ok(
+  await alice.sb
+    .from('posts')
+    .select('id, profiles!inner(username)')
+    .eq('profiles.username', alice.username)
+    .in('id', [post.id, bobPost.id]),
+);
+assert.deepEqual(byAlice, [{ id: post.id, profiles: { username: alice.username } }]);
+const everyPost = ok(
+  await alice.sb
+    .from('posts')
+    .select('id, profiles(username)')
+    .eq('profiles.username', alice.username)
+    .in('id', [post.id, bobPost.id])
+    .order('created_at'),
+);
+assert.deepEqual(everyPost, [
+  { id: post.id, profiles: { username: alice.username } },
+  { id: bobPost.id, profiles: null },
+]);
+const bobsLikes = ok(
+  await alice.sb
+    .from('posts')
+    .select('id, likes(user_id)')
+    .eq('likes.user_id', bob.id)
+    .eq('id', post.id)
+    .single(),
+);
+assert.deepEqual(bobsLikes.likes, [{ user_id: bob.id }]);
+const newestComment = ok(
+  await alice.sb
+    .from('posts')
+    .select('id, comments(content)')
+    .eq('id', post.id)
+    .order('created_at', { referencedTable: 'comments', ascending: false })
+    .limit(1, { referencedTable: 'comments' })
+    .single(),
+);
+assert.deepEqual(newestComment.comments, [{ content: 'Amen' }]);
+const notEmbedded = await alice.sb.from('posts').select('id').eq('profiles.username', 'x');
+assert.equal(notEmbedded.error?.code, 'PGRST108');
+
+// CSV.
+const csv = await alice.sb.from('journals').select('title, content').eq('title', 'Entry 2').csv();
+assert.equal(csv.error, null, JSON.stringify(csv.error));
+assert.equal(csv.data, 'title,content\nEntry 2,Text 2');
+
+// Functions: what the schema lets the API roles execute, nothing else.
+const psql = (sql) =>
+  execFileSync('psql', ['-h', `${process.env.VELORIA_STACK_DIR}/run`, '-U', 'postgres', '-d', 'veloria', '-tAc', sql]);
+psql(`create or replace function public.conformance_add(a int, b int default 10) returns int
+        language sql as 'select a + b';
+      create or replace function public.conformance_words() returns table (word text, n int)
+        language sql as $$ select * from (values ('grace', 1), ('peace', 2), ('hope, love', 3)) v $$;
+      create or replace function public.conformance_hidden(a int) returns int language sql as 'select a';
+      revoke execute on function public.conformance_hidden(int) from public, anon, authenticated;`);
+await new Promise((resolve) => setTimeout(resolve, 1100)); // the server's schema snapshot may be a second old
+assert.equal(ok(await alice.sb.rpc('conformance_add', { a: 2, b: 3 })), 5);
+assert.equal(ok(await alice.sb.rpc('conformance_add', { a: 2 })), 12);
+assert.equal(ok(await alice.sb.rpc('conformance_add', { a: 2 }, { get: true })), 12);
+assert.deepEqual(ok(await alice.sb.rpc('conformance_words').gt('n', 1).order('n', { ascending: false })), [
+  { word: 'hope, love', n: 3 },
+  { word: 'peace', n: 2 },
+]);
+const wordsCsv = await alice.sb.rpc('conformance_words').select('word').csv();
+assert.equal(wordsCsv.data, 'word\ngrace\npeace\n"hope, love"');
+for (const [fn, args] of [
+  ['conformance_hidden', { a: 1 }],
+  ['conformance_add', { c: 1 }],
+  ['conformance_add', {}],
+  ['nosuch', {}],
+  ['count_likes', {}],
+]) {
+  const refused = await alice.sb.rpc(fn, args);
+  assert.equal(refused.error?.code, 'PGRST202', `${fn}: ${JSON.stringify(refused)}`);
+  assert.equal(refused.status, 404);
+}
 
 console.log('rest conformance: ok');

@@ -108,7 +108,8 @@ private slots:
         QTest::newRow("negative limit") << QByteArray("limit=-1");
         QTest::newRow("limit not a number") << QByteArray("limit=1;");
         QTest::newRow("offset not a number") << QByteArray("offset=x");
-        QTest::newRow("embedded filter") << QByteArray("profiles.username=eq.x");
+        QTest::newRow("embed path with an empty name") << QByteArray("profiles..username=eq.x");
+        QTest::newRow("bad embed limit") << QByteArray("comments.limit=x");
         QTest::newRow("no column") << QByteArray("=eq.1");
         QTest::newRow("embeds nested too deep")
             << "select=" + QByteArray("a(").repeated(5000) + QByteArray(")").repeated(5000);
@@ -165,6 +166,25 @@ private slots:
         QCOMPARE(*q.columns, (QStringList{"a", "b"}));
         QCOMPARE(q.onConflict, (QStringList{"user_id", "check_in_date"}));
         QVERIFY(!q.hasSelect);
+    }
+
+    // Parameters prefixed with an embed's path belong to that embed, never to the main table.
+    void embeddedParameters()
+    {
+        const Query q = parseQuery("profiles.username=eq.x&comments.order=created_at.desc&comments.limit=2"
+                                   "&comments.offset=1&comments.not.or=(a.eq.1,b.eq.2)&posts.comments.id=gt.3"
+                                   "&id=eq.7");
+        QCOMPARE(show(q.where), QStringLiteral("and(id eq <7>)"));
+        QCOMPARE(q.embedded.keys(), (QStringList{"comments", "posts.comments", "profiles"}));
+        QCOMPARE(show(q.embedded["profiles"].where), QStringLiteral("and(username eq <x>)"));
+        const EmbedQuery &comments = q.embedded["comments"];
+        QCOMPARE(show(comments.where), QStringLiteral("and(not or(a eq <1>,b eq <2>))"));
+        QCOMPARE(comments.order.size(), 1);
+        QVERIFY(comments.order[0].descending);
+        QCOMPARE(*comments.limit, 2);
+        QCOMPARE(comments.offset, 1);
+        QCOMPARE(show(q.embedded["posts.comments"].where), QStringLiteral("and(id gt <3>)"));
+        QVERIFY(!q.limit);
     }
 };
 
