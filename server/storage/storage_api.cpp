@@ -1,6 +1,7 @@
 #include "storage_api.h"
 
 #include "core/database.h"
+#include "core/jwt.h"
 #include "core/server_context.h"
 #include "multipart_form.h"
 #include "object_path.h"
@@ -16,6 +17,8 @@
 #include <QJsonObject>
 #include <QLocale>
 #include <QTemporaryFile>
+#include <QUrl>
+#include <QUrlQuery>
 #include <algorithm>
 #include <cstdio>
 
@@ -272,27 +275,10 @@ HttpResponse upload(const ServerContext &context, const HttpRequest &request, co
     return HttpResponse::json(200, QJsonObject{{"Id", id}, {"Key", path.bucket + '/' + path.name}});
 }
 
-HttpResponse publicDownload(const ServerContext &context, const HttpRequest &request)
+// The stored bytes of an object whose row the caller may see, with the headers its upload set.
+HttpResponse sendObject(const ServerContext &context, const HttpRequest &request, const ObjectPath &path,
+                        const QJsonObject &metadata)
 {
-    const QByteArray rawPath = request.path.mid(publicPrefix.size());
-    const ParsedObjectPath parsed = parseObjectPath(rawPath);
-    if (!parsed.path)
-        return parsed.error == ObjectPathError::BadBucket ? bucketNotFound() : invalidKey(rawPath);
-    const ObjectPath &path = *parsed.path;
-
-    const auto bucket = loadBucket(path.bucket);
-    if (!bucket)
-        return bucketNotFound();
-    if (!bucket->isPublic) // private objects are not served without a signed request
-        return objectNotFound();
-
-    DbResult row = Database::forThisThread().exec(
-        "select metadata from storage.objects where bucket_id = $1 and name = $2",
-        {path.bucket.toUtf8(), path.name.toUtf8()});
-    if (row.rows() == 0)
-        return objectNotFound();
-    const QJsonObject metadata = QJsonDocument::fromJson(row.value(0, 0)).object();
-
     QFile file(objectFilePath(context.config(), path));
     if (!file.open(QIODevice::ReadOnly))
         return objectNotFound();
@@ -318,8 +304,311 @@ HttpResponse publicDownload(const ServerContext &context, const HttpRequest &req
             QLocale::c().toString(modified.toUTC(), "ddd, dd MMM yyyy hh:mm:ss 'GMT'").toLatin1());
     // Stored types are the uploader's word: browsers must not guess another.
     response.addHeader("X-Content-Type-Options", "nosniff");
+    // ?download[=name] asks the browser to save the file rather than show it.
+    const QUrlQuery query(QString::fromUtf8(request.query));
+    if (query.hasQueryItem("download")) {
+        QByteArray name = query.queryItemValue("download", QUrl::FullyDecoded).toUtf8();
+        if (name.isEmpty())
+            name = path.name.section(u'/', -1).toUtf8();
+        response.addHeader("Content-Disposition", isHeaderSafe(name) && !name.contains('"')
+                                                      ? "attachment; filename=\"" + name + '"'
+                                                      : QByteArray("attachment"));
+    }
     response.body = file.readAll();
     return response;
+}
+
+// The object's metadata when its row exists, read as the caller (so the bucket's policies decide) or, with
+// no caller, as the stack itself.
+std::optional<QJsonObject> objectMetadata(const ObjectPath &path, const Caller *caller)
+{
+    std::optional<QJsonObject> found;
+    const auto read = [&] {
+        DbResult row = Database::forThisThread().exec(
+            "select metadata from storage.objects where bucket_id = $1 and name = $2",
+            {path.bucket.toUtf8(), path.name.toUtf8()});
+        if (row.rows() > 0)
+            found = QJsonDocument::fromJson(row.value(0, 0)).object();
+    };
+    if (caller)
+        Database::forThisThread().transactionAs(caller->claims, read);
+    else
+        read();
+    return found;
+}
+
+HttpResponse publicDownload(const ServerContext &context, const HttpRequest &request)
+{
+    const QByteArray rawPath = request.path.mid(publicPrefix.size());
+    const ParsedObjectPath parsed = parseObjectPath(rawPath);
+    if (!parsed.path)
+        return parsed.error == ObjectPathError::BadBucket ? bucketNotFound() : invalidKey(rawPath);
+    const ObjectPath &path = *parsed.path;
+
+    const auto bucket = loadBucket(path.bucket);
+    if (!bucket)
+        return bucketNotFound();
+    if (!bucket->isPublic) // private objects are not served without a signed request
+        return objectNotFound();
+    const auto metadata = objectMetadata(path, nullptr);
+    return metadata ? sendObject(context, request, path, *metadata) : objectNotFound();
+}
+
+// GET /object/<bucket>/<path> (or /object/authenticated/...) with the caller's token: served when the
+// bucket's policies let the caller see the object, public bucket or not.
+HttpResponse authenticatedDownload(const ServerContext &context, const HttpRequest &request,
+                                   const Caller &caller)
+{
+    QByteArray rawPath = request.path.mid(objectPrefix.size());
+    if (rawPath.startsWith("authenticated/"))
+        rawPath = rawPath.mid(qstrlen("authenticated/"));
+    const ParsedObjectPath parsed = parseObjectPath(rawPath);
+    if (!parsed.path)
+        return parsed.error == ObjectPathError::BadBucket ? bucketNotFound() : invalidKey(rawPath);
+    if (!loadBucket(parsed.path->bucket))
+        return bucketNotFound();
+    const auto metadata = objectMetadata(*parsed.path, &caller);
+    return metadata ? sendObject(context, request, *parsed.path, *metadata) : objectNotFound();
+}
+
+// A plain object name ("folder/file.jpg") in a bucket, checked as strictly as a path in a URL.
+std::optional<ObjectPath> objectPathFromName(const QString &bucket, const QString &name)
+{
+    QByteArray raw = bucket.toUtf8();
+    for (const QString &segment : name.split(u'/'))
+        raw += '/' + QUrl::toPercentEncoding(segment);
+    return parseObjectPath(raw).path;
+}
+
+QJsonObject bodyObject(const HttpRequest &request)
+{
+    return QJsonDocument::fromJson(request.body).object();
+}
+
+// POST /object/list/<bucket> {prefix, limit, offset, sortBy: {column, order}, search}: the files and
+// folders directly under the prefix that the caller may see.
+HttpResponse listObjects(const HttpRequest &request, const Caller &caller)
+{
+    const QByteArray bucketName = request.path.mid(objectPrefix.size() + qstrlen("list/"));
+    const ParsedObjectPath parsed = parseObjectPath(bucketName + "/x");
+    if (!parsed.path || !loadBucket(parsed.path->bucket))
+        return bucketNotFound();
+    const QJsonObject body = bodyObject(request);
+    QString prefix = body.value("prefix").toString();
+    while (prefix.startsWith(u'/'))
+        prefix.remove(0, 1);
+    if (!prefix.isEmpty() && !prefix.endsWith(u'/'))
+        prefix += u'/';
+    const qint64 limit = std::clamp<qint64>(body.value("limit").toInteger(100), 0, 1000);
+    const qint64 offset = std::max<qint64>(body.value("offset").toInteger(0), 0);
+    const QJsonObject sortBy = body.value("sortBy").toObject();
+    // Sort column and direction from fixed lists: they are written into the SQL.
+    static const QStringList sortColumns = {"name", "updated_at", "created_at", "last_accessed_at"};
+    const QString column = sortBy.value("column").toString(QStringLiteral("name"));
+    const QByteArray sortColumn = sortColumns.contains(column) ? column.toLatin1() : QByteArray("name");
+    const QByteArray direction =
+        sortBy.value("order").toString().compare("desc", Qt::CaseInsensitive) == 0 ? "desc" : "asc";
+
+    QByteArray json;
+    try {
+        Database::forThisThread().transactionAs(caller.claims, [&] {
+            // Everything under the prefix, each as the first part of what follows the prefix: a file when
+            // nothing more follows, a folder otherwise (named once, with no details of its own).
+            const QByteArray sql =
+                "with entries as ("
+                "  select split_part(substr(o.name, length($2) + 1), '/', 1) as name,"
+                "         strpos(substr(o.name, length($2) + 1), '/') > 0 as folder,"
+                "         o.id, o.updated_at, o.created_at, o.last_accessed_at, o.metadata"
+                "    from storage.objects o"
+                "   where o.bucket_id = $1 and left(o.name, length($2)) = $2),"
+                " listed as ("
+                "  select distinct on (name, folder) name, folder,"
+                "         case when folder then null else id end as id,"
+                "         case when folder then null else updated_at end as updated_at,"
+                "         case when folder then null else created_at end as created_at,"
+                "         case when folder then null else last_accessed_at end as last_accessed_at,"
+                "         case when folder then null else metadata end as metadata"
+                "    from entries"
+                "   where left(lower(name), length($3)) = lower($3)"
+                "   order by name, folder)"
+                " select coalesce(json_agg(json_build_object('name', name, 'id', id, 'updated_at', "
+                "updated_at,"
+                "   'created_at', created_at, 'last_accessed_at', last_accessed_at, 'metadata', metadata)"
+                "   order by " +
+                sortColumn + ' ' + direction +
+                " nulls first, name collate \"C\"), '[]')::text"
+                " from (select * from listed order by " +
+                sortColumn + ' ' + direction + " nulls first, name collate \"C\" limit $4 offset $5) l";
+            json = Database::forThisThread()
+                       .exec(sql, {parsed.path->bucket.toUtf8(), prefix.toUtf8(),
+                                   body.value("search").toString().toUtf8(), QByteArray::number(limit),
+                                   QByteArray::number(offset)})
+                       .value(0, 0);
+        });
+    } catch (const DbError &e) {
+        qWarning() << "storage: list failed" << e.sqlState << e.message;
+        return internalError();
+    }
+    return HttpResponse::rawJson(200, json);
+}
+
+// DELETE /object/<bucket> {prefixes: [names]}: removes the named objects the caller may delete, and
+// answers with them.
+HttpResponse removeObjects(const ServerContext &context, const HttpRequest &request, const Caller &caller)
+{
+    const QByteArray bucketName = request.path.mid(objectPrefix.size());
+    const ParsedObjectPath parsed = parseObjectPath(bucketName + "/x");
+    if (!parsed.path || !loadBucket(parsed.path->bucket))
+        return bucketNotFound();
+    const QJsonValue prefixes = bodyObject(request).value("prefixes");
+    if (!prefixes.isArray() || prefixes.toArray().isEmpty())
+        return invalidRequest("prefixes must be a list of object names");
+    QJsonArray removed;
+    try {
+        Database::forThisThread().transactionAs(caller.claims, [&] {
+            DbResult rows = Database::forThisThread().exec(
+                "delete from storage.objects where bucket_id = $1"
+                " and name in (select json_array_elements_text($2::json))"
+                " returning json_build_object('name', name, 'bucket_id', bucket_id, 'id', id, 'owner', owner,"
+                " 'updated_at', updated_at, 'created_at', created_at, 'last_accessed_at', last_accessed_at,"
+                " 'metadata', metadata)::text",
+                {parsed.path->bucket.toUtf8(),
+                 QJsonDocument(prefixes.toArray()).toJson(QJsonDocument::Compact)});
+            for (int r = 0; r < rows.rows(); ++r)
+                removed.append(QJsonDocument::fromJson(rows.value(r, 0)).object());
+        });
+    } catch (const DbError &e) {
+        if (e.sqlState == "42501")
+            return storageError(403, "AccessDenied", "Unauthorized", e.message);
+        qWarning() << "storage: remove failed" << e.sqlState << e.message;
+        return internalError();
+    }
+    // The rows are gone for good: their files follow. Names came from stored rows; still checked.
+    for (const QJsonValue &object : removed)
+        if (auto path = objectPathFromName(parsed.path->bucket, object.toObject().value("name").toString()))
+            QFile::remove(objectFilePath(context.config(), *path));
+    return HttpResponse::json(200, removed);
+}
+
+// POST /object/move {bucketId, sourceKey, destinationKey, destinationBucket?}: renames an object the caller
+// may update into a place the caller may write.
+HttpResponse moveObject(const ServerContext &context, const HttpRequest &request, const Caller &caller)
+{
+    const QJsonObject body = bodyObject(request);
+    const QString bucket = body.value("bucketId").toString();
+    const QString toBucket = body.value("destinationBucket").toString(bucket);
+    const auto from = objectPathFromName(bucket, body.value("sourceKey").toString());
+    const auto to = objectPathFromName(toBucket, body.value("destinationKey").toString());
+    if (!from || !to)
+        return invalidRequest("bucketId, sourceKey and destinationKey must name objects");
+    if (!loadBucket(from->bucket) || !loadBucket(to->bucket))
+        return bucketNotFound();
+    const QString source = objectFilePath(context.config(), *from);
+    const QString target = objectFilePath(context.config(), *to);
+    bool placed = false;
+    try {
+        Database::forThisThread().transactionAs(caller.claims, [&] {
+            DbResult moved = Database::forThisThread().exec(
+                "update storage.objects set bucket_id = $3, name = $4, updated_at = now()"
+                " where bucket_id = $1 and name = $2 returning id",
+                {from->bucket.toUtf8(), from->name.toUtf8(), to->bucket.toUtf8(), to->name.toUtf8()});
+            if (moved.rows() == 0)
+                throw std::out_of_range("no such object");
+            if (!QDir().mkpath(QFileInfo(target).path()) || QFileInfo(target).isDir())
+                throw PathTaken();
+            if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(target).constData()))
+                throw std::runtime_error("cannot move the object's file");
+            placed = true;
+        });
+    } catch (const std::out_of_range &) {
+        return objectNotFound();
+    } catch (const PathTaken &) {
+        return storageError(400, "InvalidKey", "InvalidKey", "The object path is taken by a folder or file");
+    } catch (const DbError &e) {
+        if (placed) // the row stayed where it was: so does the file
+            std::rename(QFile::encodeName(target).constData(), QFile::encodeName(source).constData());
+        if (e.sqlState == "23505")
+            return storageError(409, "KeyAlreadyExists", "Duplicate", "The resource already exists");
+        if (e.sqlState == "42501")
+            return storageError(403, "AccessDenied", "Unauthorized", e.message);
+        qWarning() << "storage: move failed" << e.sqlState << e.message;
+        return internalError();
+    } catch (const std::exception &e) {
+        qWarning() << "storage: move failed" << e.what();
+        return internalError();
+    }
+    return HttpResponse::json(200, QJsonObject{{"message", "Successfully moved"}});
+}
+
+// A signed URL's token: the object it opens and until when; no role, so it is never taken as a session.
+QByteArray signedPath(const ServerContext &context, const ObjectPath &path, qint64 expiresIn)
+{
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const QByteArray token = signToken(
+        QJsonObject{{"url", path.bucket + u'/' + path.name}, {"iat", now}, {"exp", now + expiresIn}},
+        context.config().jwtSecret);
+    return "/object/sign/" + (path.bucket + u'/' + path.name).toUtf8() + "?token=" + token;
+}
+
+// POST /object/sign/<bucket>/<path> {expiresIn} or /object/sign/<bucket> {expiresIn, paths}: signed URLs
+// for objects the caller may see.
+HttpResponse signObjects(const ServerContext &context, const HttpRequest &request, const Caller &caller)
+{
+    const QByteArray rest = request.path.mid(objectPrefix.size() + qstrlen("sign/"));
+    const QJsonObject body = bodyObject(request);
+    const qint64 expiresIn = body.value("expiresIn").toInteger(0);
+    if (expiresIn < 1)
+        return invalidRequest("expiresIn must be a whole number of seconds, at least 1");
+    const qint64 lifetime = std::min<qint64>(expiresIn, 10LL * 365 * 24 * 3600);
+
+    if (!rest.contains('/')) { // several paths in one bucket
+        const ParsedObjectPath bucket = parseObjectPath(rest + "/x");
+        if (!bucket.path || !loadBucket(bucket.path->bucket))
+            return bucketNotFound();
+        QJsonArray answers;
+        for (const QJsonValue &value : body.value("paths").toArray()) {
+            const QString name = value.toString();
+            const auto path = objectPathFromName(bucket.path->bucket, name);
+            const bool visible = path && objectMetadata(*path, &caller);
+            answers.append(QJsonObject{
+                {"path", name},
+                {"signedURL", visible ? QJsonValue(QString::fromUtf8(signedPath(context, *path, lifetime)))
+                                      : QJsonValue()},
+                {"error",
+                 visible ? QJsonValue()
+                         : QJsonValue("Either the object does not exist or you do not have access to it")}});
+        }
+        return HttpResponse::json(200, answers);
+    }
+    const ParsedObjectPath parsed = parseObjectPath(rest);
+    if (!parsed.path)
+        return parsed.error == ObjectPathError::BadBucket ? bucketNotFound() : invalidKey(rest);
+    if (!loadBucket(parsed.path->bucket))
+        return bucketNotFound();
+    if (!objectMetadata(*parsed.path, &caller))
+        return objectNotFound();
+    return HttpResponse::json(
+        200, QJsonObject{{"signedURL", QString::fromUtf8(signedPath(context, *parsed.path, lifetime))}});
+}
+
+// GET /object/sign/<bucket>/<path>?token=...: the token is the permission, for exactly that object.
+HttpResponse signedDownload(const ServerContext &context, const HttpRequest &request)
+{
+    const QByteArray rawPath = request.path.mid(objectPrefix.size() + qstrlen("sign/"));
+    const ParsedObjectPath parsed = parseObjectPath(rawPath);
+    if (!parsed.path)
+        return parsed.error == ObjectPathError::BadBucket ? bucketNotFound() : invalidKey(rawPath);
+    const QByteArray token =
+        QUrlQuery(QString::fromUtf8(request.query)).queryItemValue("token", QUrl::FullyDecoded).toUtf8();
+    QString why;
+    const auto claims = decodeToken(token, context.config().jwtSecret, &why);
+    if (!claims)
+        return storageError(400, "InvalidJWT", "InvalidJWT",
+                            why.isEmpty() ? QStringLiteral("Invalid token") : why);
+    if (claims->value("url").toString() != parsed.path->bucket + u'/' + parsed.path->name)
+        return storageError(400, "InvalidSignature", "InvalidSignature", "The token is for another object");
+    const auto metadata = objectMetadata(*parsed.path, nullptr);
+    return metadata ? sendObject(context, request, *parsed.path, *metadata) : objectNotFound();
 }
 
 } // namespace
@@ -328,16 +617,34 @@ void installStorageApi(ServerContext &context)
 {
     const ServerContext *ctx = &context;
     context.addRoute("POST", objectPrefix, [ctx](const HttpRequest &request, const Caller &caller) {
+        // "move", "list/<bucket>" and "sign/..." are the client's calls; anything else is an upload.
+        const QByteArray rest = request.path.mid(objectPrefix.size());
+        if (rest == "move")
+            return moveObject(*ctx, request, caller);
+        if (rest.startsWith("list/"))
+            return listObjects(request, caller);
+        if (rest.startsWith("sign/"))
+            return signObjects(*ctx, request, caller);
         return upload(*ctx, request, caller, /*update=*/false);
     });
     context.addRoute("PUT", objectPrefix, [ctx](const HttpRequest &request, const Caller &caller) {
         return upload(*ctx, request, caller, /*update=*/true);
     });
-    // Public URLs go into image tags and profile rows: they are read without any key, as on the hosted
-    // service.
+    context.addRoute("GET", objectPrefix, [ctx](const HttpRequest &request, const Caller &caller) {
+        return authenticatedDownload(*ctx, request, caller);
+    });
+    context.addRoute("DELETE", objectPrefix, [ctx](const HttpRequest &request, const Caller &caller) {
+        return removeObjects(*ctx, request, caller);
+    });
+    // Public and signed URLs go into image tags and profile rows: they are read without any key, as on the
+    // hosted service.
     context.addRoute(
         "GET", publicPrefix,
         [ctx](const HttpRequest &request, const Caller &) { return publicDownload(*ctx, request); },
+        /*requireApiKey=*/false);
+    context.addRoute(
+        "GET", objectPrefix + "sign/",
+        [ctx](const HttpRequest &request, const Caller &) { return signedDownload(*ctx, request); },
         /*requireApiKey=*/false);
 }
 

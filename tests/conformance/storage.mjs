@@ -83,4 +83,76 @@ check(String(foreign.error?.statusCode) === '403', `foreign folder: ${JSON.strin
 const text = await avatars.upload(avatarPath(id), Buffer.from('hello'), { contentType: 'text/plain' });
 check(String(text.error?.statusCode) === '415', `text upload: ${JSON.stringify(text.error)}`);
 
+// Downloads with the token, folder listings, moves, signed URLs and removal, each under the folder policy.
+const folderFile = `${id}/notes/a.jpg`;
+const folderBytes = picture();
+check(!(await avatars.upload(folderFile, folderBytes, { contentType: 'image/jpeg' })).error, 'upload into a folder');
+
+const downloaded = await avatars.download(path);
+check(!downloaded.error, `download: ${downloaded.error?.message}`);
+check(Buffer.from(await downloaded.data.arrayBuffer()).equals(replacement), 'downloaded bytes differ');
+const notTheirs = await other.client.storage.from('avatars').download(path);
+check(notTheirs.error && !notTheirs.data, `foreign download: ${JSON.stringify(notTheirs)}`);
+
+const listed = await avatars.list(id, { sortBy: { column: 'name', order: 'asc' } });
+check(!listed.error, `list: ${listed.error?.message}`);
+const names = listed.data.map((entry) => entry.name);
+check(names.includes('notes') && names.includes(path.slice(id.length + 1)), `list names ${names}`);
+const folder = listed.data.find((entry) => entry.name === 'notes');
+check(folder.id === null && folder.metadata === null, `folder entry ${JSON.stringify(folder)}`);
+const file = listed.data.find((entry) => entry.name === path.slice(id.length + 1));
+check(file.id && file.metadata.size === replacement.length, `file entry ${JSON.stringify(file)}`);
+const inFolder = await avatars.list(`${id}/notes`);
+check(inFolder.data.length === 1 && inFolder.data[0].name === 'a.jpg', `folder list ${JSON.stringify(inFolder.data)}`);
+const searched = await avatars.list(id, { search: 'NOTE' });
+check(searched.data.map((e) => e.name).join() === 'notes', `search ${JSON.stringify(searched.data)}`);
+const paged = await avatars.list(id, { limit: 1, offset: 1, sortBy: { column: 'name', order: 'desc' } });
+check(paged.data.length === 1 && paged.data[0].name === [...names].sort().reverse()[1], `paged ${JSON.stringify(paged.data)}`);
+const othersView = await other.client.storage.from('avatars').list(id);
+check(!othersView.error && othersView.data.length === 0, `foreign list ${JSON.stringify(othersView)}`);
+
+const movedTo = `${id}/moved/b.jpg`;
+const moved = await avatars.move(folderFile, movedTo);
+check(!moved.error && moved.data.message === 'Successfully moved', `move: ${JSON.stringify(moved)}`);
+const afterMove = await avatars.download(movedTo);
+check(Buffer.from(await afterMove.data.arrayBuffer()).equals(folderBytes), 'moved bytes differ');
+check((await avatars.download(folderFile)).error, 'the old path still answers');
+const stolen = await other.client.storage.from('avatars').move(movedTo, `${other.id}/b.jpg`);
+check(stolen.error, 'a stranger moved the object');
+const intoForeign = await avatars.move(movedTo, `${other.id}/b.jpg`);
+check(intoForeign.error, 'moved into a foreign folder');
+const escape = await avatars.move(movedTo, `${id}/../../b.jpg`);
+check(escape.error, 'moved out of the bucket');
+
+const signed = await avatars.createSignedUrl(movedTo, 60);
+check(!signed.error, `sign: ${signed.error?.message}`);
+const viaSigned = await fetch(signed.data.signedUrl); // no key: a signed URL carries its own permission
+check(viaSigned.status === 200, `signed download ${viaSigned.status}`);
+check(Buffer.from(await viaSigned.arrayBuffer()).equals(folderBytes), 'signed bytes differ');
+const otherObject = signed.data.signedUrl.replace('moved/b.jpg', 'notes/a.jpg');
+check((await fetch(otherObject)).status !== 200, 'a signed URL opened another object');
+const forged = signed.data.signedUrl.replace(/token=.*/, 'token=x.y.z');
+check((await fetch(forged)).status !== 200, 'a forged token opened the object');
+const session = (await client.auth.getSession()).data.session.access_token;
+const withSession = signed.data.signedUrl.replace(/token=.*/, `token=${session}`);
+check((await fetch(withSession)).status !== 200, 'a session token opened the object as a signed URL');
+const signedToken = new URL(signed.data.signedUrl).searchParams.get('token');
+const asBearer = await fetch(`${stack.url}/rest/v1/profiles`, {
+  headers: { apikey: stack.anon_key, authorization: `Bearer ${signedToken}` },
+});
+check(asBearer.status === 401, `a signed URL's token was taken as a session: ${asBearer.status}`);
+check((await other.client.storage.from('avatars').createSignedUrl(movedTo, 60)).error, 'a stranger signed the object');
+const several = await avatars.createSignedUrls([movedTo, `${id}/nothing.jpg`], 60);
+check(!several.error && several.data.length === 2, `sign several: ${JSON.stringify(several)}`);
+check(several.data[0].signedUrl && several.data[0].error === null, `first signed ${JSON.stringify(several.data[0])}`);
+check(several.data[1].signedUrl === null && several.data[1].error, `missing signed ${JSON.stringify(several.data[1])}`);
+check((await fetch(several.data[0].signedUrl)).status === 200, 'batch-signed download');
+
+const foreignRemoval = await other.client.storage.from('avatars').remove([movedTo]);
+check(!foreignRemoval.error && foreignRemoval.data.length === 0, `foreign remove ${JSON.stringify(foreignRemoval)}`);
+const removed = await avatars.remove([movedTo, path]);
+check(!removed.error && removed.data.map((o) => o.name).sort().join() === [movedTo, path].sort().join(), `remove ${JSON.stringify(removed)}`);
+check((await avatars.download(movedTo)).error && (await fetch(signed.data.signedUrl)).status !== 200, 'removed object still served');
+check((await avatars.list(id)).data.every((e) => e.name !== 'moved'), 'removed folder still listed');
+
 console.log('storage conformance: ok');
