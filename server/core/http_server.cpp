@@ -313,7 +313,7 @@ void HttpConnection::process()
                 server->isWebSocketPath(request.path)) {
                 disconnect(socket, nullptr, this, nullptr);
                 server->connections.remove(id);
-                server->upgradeToWebSocket(socket);
+                server->upgradeToWebSocket(socket, request.path);
                 deleteLater();
                 return;
             }
@@ -421,18 +421,7 @@ bool HttpServer::listen()
         }
     });
     wsServer = new QWebSocketServer(QStringLiteral("veloria-server"), QWebSocketServer::NonSecureMode, this);
-    connect(wsServer, &QWebSocketServer::newConnection, this, [this] {
-        while (QWebSocket *ws = wsServer->nextPendingConnection()) {
-            const QUrl url = ws->requestUrl();
-            const auto handler = webSockets.value(url.path(QUrl::FullyEncoded).toUtf8());
-            if (!handler) {
-                ws->close(QWebSocketProtocol::CloseCodeNormal);
-                ws->deleteLater();
-                continue;
-            }
-            handler(ws, QUrlQuery(url));
-        }
-    });
+    serveWebSockets(wsServer);
     return true;
 }
 
@@ -443,9 +432,26 @@ void HttpServer::addRoute(const QByteArray &method, const QByteArray &pathPrefix
 }
 
 void HttpServer::addWebSocket(const QByteArray &path,
-                              std::function<void(QWebSocket *, const QUrlQuery &)> onConnected)
+                              std::function<void(QWebSocket *, const QUrlQuery &)> onConnected,
+                              QObject *owner)
 {
-    webSockets.insert(path, std::move(onConnected));
+    webSockets.insert(path, {std::move(onConnected), owner});
+}
+
+void HttpServer::serveWebSockets(QWebSocketServer *server)
+{
+    connect(server, &QWebSocketServer::newConnection, server, [this, server] {
+        while (QWebSocket *ws = server->nextPendingConnection()) {
+            const QUrl url = ws->requestUrl();
+            const auto route = webSockets.value(url.path(QUrl::FullyEncoded).toUtf8());
+            if (!route.onConnected) {
+                ws->close(QWebSocketProtocol::CloseCodeNormal);
+                ws->deleteLater();
+                continue;
+            }
+            route.onConnected(ws, QUrlQuery(url));
+        }
+    });
 }
 
 std::optional<QJsonObject> HttpServer::verifyToken(const QByteArray &token, QString *why,
@@ -476,12 +482,44 @@ std::optional<QJsonObject> HttpServer::verifyToken(const QByteArray &token, QStr
     return claims;
 }
 
-void HttpServer::upgradeToWebSocket(QTcpSocket *socket)
+void HttpServer::upgradeToWebSocket(QTcpSocket *socket, const QByteArray &path)
 {
     // Socket frames are small and sent one by one: without this, Nagle's algorithm holds one back until
     // the peer's delayed ACK, up to 40 ms.
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    wsServer->handleConnection(socket);
+    QObject *owner = webSockets.value(path).owner;
+    if (!owner || owner->thread() == thread()) {
+        wsServer->handleConnection(socket);
+        return;
+    }
+    // The connection lives on its owner's thread from the handshake on; that thread's own WebSocket
+    // server (a child of the owner, made on first use) reads the handshake from the unread bytes. The
+    // move waits for the event loop: this runs inside the socket's own readyRead, which still uses it.
+    QMetaObject::invokeMethod(
+        this,
+        [this, owner = QPointer<QObject>(owner), socket = QPointer<QTcpSocket>(socket)] {
+            if (!socket)
+                return;
+            if (!owner) {
+                socket->deleteLater();
+                return;
+            }
+            socket->setParent(nullptr);
+            socket->moveToThread(owner->thread());
+            QMetaObject::invokeMethod(owner, [this, o = owner.data(), s = socket.data()] { handOver(o, s); });
+        },
+        Qt::QueuedConnection);
+}
+
+void HttpServer::handOver(QObject *owner, QTcpSocket *socket)
+{
+    auto *server = owner->findChild<QWebSocketServer *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!server) {
+        server =
+            new QWebSocketServer(QStringLiteral("veloria-server"), QWebSocketServer::NonSecureMode, owner);
+        serveWebSockets(server);
+    }
+    server->handleConnection(socket);
 }
 
 const HttpServer::Route *HttpServer::findRoute(const QByteArray &method, const QByteArray &path,

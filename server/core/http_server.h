@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUrlQuery>
@@ -41,7 +42,8 @@ public:
     void addRoute(const QByteArray &method, const QByteArray &pathPrefix, Handler handler,
                   bool requireApiKey = true) override;
     void addWebSocket(const QByteArray &path,
-                      std::function<void(QWebSocket *, const QUrlQuery &)> onConnected) override;
+                      std::function<void(QWebSocket *, const QUrlQuery &)> onConnected,
+                      QObject *owner = nullptr) override;
     std::optional<QJsonObject> verifyToken(const QByteArray &token, QString *why = nullptr,
                                            SessionCheck sessionCheck = SessionCheck::Live) const override;
 
@@ -51,7 +53,7 @@ public:
     // Called by connections (main thread).
     void dispatch(quint64 connectionId, HttpRequest request);
     bool isWebSocketPath(const QByteArray &path) const { return webSockets.contains(path); }
-    void upgradeToWebSocket(QTcpSocket *socket);
+    void upgradeToWebSocket(QTcpSocket *socket, const QByteArray &path);
 
 private:
     struct Route
@@ -78,7 +80,16 @@ private:
     QTcpServer *tcp = nullptr;
     QWebSocketServer *wsServer = nullptr;
     QList<Route> routes;
-    QHash<QByteArray, std::function<void(QWebSocket *, const QUrlQuery &)>> webSockets;
+    struct WebSocketRoute
+    {
+        std::function<void(QWebSocket *, const QUrlQuery &)> onConnected;
+        QPointer<QObject> owner;
+    };
+    // Finishes handshakes on the calling thread with `server` and hands the sockets to their routes.
+    void serveWebSockets(QWebSocketServer *server);
+    // On the owner's thread: its WebSocket server takes the connection through the handshake.
+    void handOver(QObject *owner, QTcpSocket *socket);
+    QHash<QByteArray, WebSocketRoute> webSockets;
     QHash<quint64, HttpConnection *> connections;
     quint64 nextConnectionId = 1;
     int maxConnections = 0;

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+class QObject;
 class QWebSocket;
 class QUrlQuery;
 
@@ -64,9 +65,11 @@ public:
     virtual void addRoute(const QByteArray &method, const QByteArray &pathPrefix, Handler handler,
                           bool requireApiKey = true) = 0;
 
-    // WebSocket upgrades on this path are handed over on the main thread, with the request's query.
+    // WebSocket upgrades on this path are handed over with the request's query, on the thread of `owner`
+    // (the connection moves there before its handshake), or on the main thread when there is no owner.
     virtual void addWebSocket(const QByteArray &path,
-                              std::function<void(QWebSocket *, const QUrlQuery &)> onConnected) = 0;
+                              std::function<void(QWebSocket *, const QUrlQuery &)> onConnected,
+                              QObject *owner = nullptr) = 0;
 
     // Verifies an HS256 token signed with this stack's secret (exp, aud "authenticated" or role anon /
     // service_role) and, unless skipped, that the session it names (session_id) has not ended. Returns its

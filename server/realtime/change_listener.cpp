@@ -33,6 +33,10 @@ ChangeListener::ChangeListener(QByteArray connInfo, QObject *parent)
     retryTimer->setSingleShot(true);
     retryTimer->setInterval(1000);
     connect(retryTimer, &QTimer::timeout, this, &ChangeListener::connectToDatabase);
+}
+
+void ChangeListener::start()
+{
     connectToDatabase();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // Row changes announced by the capture triggers (server/sql/realtime.sql), received on one dedicated
-// LISTEN connection whose socket is watched by the main thread's event loop.
+// LISTEN connection whose socket is watched by the event loop of the thread the listener lives in.
 
 #include <QByteArray>
 #include <QJsonObject>
@@ -23,7 +23,7 @@ struct CapturedChange
     QString commitTimestamp;
     QJsonObject key;        // primary-key columns, values as text
     QJsonObject oldRecord;  // primary key of the old row (UPDATE, DELETE)
-    QJsonObject row;        // the new row, or the old one for DELETE
+    QJsonObject row;        // the new row; empty for DELETE
     bool oversized = false; // row left out; read it back by key
 
     // Reads one notification payload; nothing when it is not one of ours.
@@ -38,6 +38,9 @@ public:
 
     explicit ChangeListener(QByteArray connInfo, QObject *parent = nullptr);
     ~ChangeListener() override;
+
+    // Connects and listens, retrying every second while the database is away. Call on the listener's thread.
+    void start();
 
     bool isListening() const { return notifier != nullptr; }
 

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDebug>
 #include <QDir>
+#include <QThread>
 #include <QUrlQuery>
 
 namespace veloria::server {
@@ -22,9 +23,20 @@ void installRealtime(ServerContext &ctx)
     const QByteArray connInfo = "host='" +
                                 QDir(ctx.config().dataDir).filePath("run").toUtf8().replace("'", "\\'") +
                                 "' dbname=veloria user=postgres";
-    auto *hub = new realtime::RealtimeHub(ctx, connInfo, {}, QCoreApplication::instance());
-    ctx.addWebSocket("/realtime/v1/websocket",
-                     [hub](QWebSocket *socket, const QUrlQuery &query) { hub->accept(socket, query); });
+    auto *thread = new QThread(QCoreApplication::instance());
+    thread->setObjectName("realtime");
+    auto *hub = new realtime::RealtimeHub(ctx, connInfo);
+    hub->moveToThread(thread);
+    QObject::connect(thread, &QThread::started, hub, &realtime::RealtimeHub::start);
+    QObject::connect(thread, &QThread::finished, hub, &QObject::deleteLater);
+    QObject::connect(QCoreApplication::instance(), &QCoreApplication::aboutToQuit, thread, [thread] {
+        thread->quit();
+        thread->wait();
+    });
+    thread->start();
+    ctx.addWebSocket(
+        "/realtime/v1/websocket",
+        [hub](QWebSocket *socket, const QUrlQuery &query) { hub->accept(socket, query); }, hub);
 }
 
 } // namespace veloria::server

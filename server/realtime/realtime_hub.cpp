@@ -7,10 +7,10 @@
 #include <QDebug>
 #include <QJsonDocument>
 #include <QNetworkRequest>
+#include <QThread>
 #include <QTimer>
 #include <QUrlQuery>
 #include <QWebSocket>
-#include <latch>
 
 namespace veloria::server::realtime {
 
@@ -73,9 +73,9 @@ qint64 expiryOf(const QJsonObject &claims)
 
 } // namespace
 
-RealtimeHub::RealtimeHub(ServerContext &ctx, QByteArray listenConnInfo, Limits limits, QObject *parent)
-    : QObject(parent), ctx(ctx), limits(limits),
-      listener(new ChangeListener(std::move(listenConnInfo), this)), expiryTimer(new QTimer(this))
+RealtimeHub::RealtimeHub(ServerContext &ctx, QByteArray listenConnInfo, Limits limits)
+    : ctx(ctx), limits(limits), listener(new ChangeListener(std::move(listenConnInfo), this)),
+      sweepTimer(new QTimer(this))
 {
     // Nothing may escape into the event loop: a failure costs one change, never the server.
     connect(listener, &ChangeListener::changeCaptured, this, [this](const CapturedChange &change) {
@@ -85,20 +85,19 @@ RealtimeHub::RealtimeHub(ServerContext &ctx, QByteArray listenConnInfo, Limits l
             qWarning().noquote() << "Realtime change not delivered:" << e.what();
         }
     });
-    connect(expiryTimer, &QTimer::timeout, this, &RealtimeHub::expireTokens);
-    expiryTimer->start(1000);
+    connect(sweepTimer, &QTimer::timeout, this, &RealtimeHub::sweep);
 }
 
-RealtimeHub::~RealtimeHub()
+RealtimeHub::~RealtimeHub() = default; // the sockets are children
+
+void RealtimeHub::start()
 {
-    for (auto &session : sessions)
-        if (session->socket)
-            session->socket->deleteLater();
+    listener->start();
+    sweepTimer->start(1000);
 }
 
 void RealtimeHub::accept(QWebSocket *socket, const QUrlQuery &query)
 {
-    socket->setParent(this);
     const auto serializer = serializerForVsn(query.queryItemValue("vsn"));
     if (!serializer) {
         socket->close(QWebSocketProtocol::CloseCodePolicyViolated, "unsupported vsn");
@@ -120,17 +119,14 @@ void RealtimeHub::accept(QWebSocket *socket, const QUrlQuery &query)
     s->socket = socket;
     s->serializer = *serializer;
     s->apiKeyClaims = *apiKeyClaims;
-    s->idleTimer = new QTimer(socket);
-    s->idleTimer->setSingleShot(true);
-    s->idleTimer->start(limits.idleTimeoutMs);
+    s->lastFrameAt = nowMs();
     sessions.push_back(std::move(session));
 
+    socket->setParent(this);
     socket->setMaxAllowedIncomingFrameSize(limits.maxFrameBytes);
     socket->setMaxAllowedIncomingMessageSize(limits.maxFrameBytes);
-    connect(s->idleTimer, &QTimer::timeout, socket,
-            [socket] { socket->close(QWebSocketProtocol::CloseCodeGoingAway, "heartbeat timeout"); });
     connect(socket, &QWebSocket::textMessageReceived, this, [this, s](const QString &text) {
-        s->idleTimer->start(limits.idleTimeoutMs);
+        s->lastFrameAt = nowMs();
         try {
             onTextFrame(*s, text);
         } catch (const std::exception &e) {
@@ -148,6 +144,14 @@ void RealtimeHub::accept(QWebSocket *socket, const QUrlQuery &query)
         socket, &QWebSocket::disconnected, this,
         [this, s] { QTimer::singleShot(0, this, [this, s] { removeSession(s); }); },
         Qt::SingleShotConnection);
+}
+
+int RealtimeHub::Session::bindingCount() const
+{
+    int count = 0;
+    for (const Channel &channel : channels)
+        count += int(channel.subscriptions.size());
+    return count;
 }
 
 void RealtimeHub::removeSession(Session *session)
@@ -248,23 +252,24 @@ void RealtimeHub::handleJoin(Session &session, const PhoenixMessage &message)
     const QJsonValue bindings = message.payload.value("config").toObject().value("postgres_changes");
     if (!bindings.isUndefined() && !bindings.isNull() && !bindings.isArray())
         return refuse("postgres_changes must be a list");
-    if (bindings.toArray().size() > limits.maxBindingsPerChannel)
-        return refuse(QStringLiteral("Too many postgres_changes bindings (at most %1)")
-                          .arg(limits.maxBindingsPerChannel));
+    if (session.bindingCount() + bindings.toArray().size() > limits.maxBindingsPerSocket)
+        return refuse(QStringLiteral("Too many postgres_changes bindings on this connection (at most %1)")
+                          .arg(limits.maxBindingsPerSocket));
     QList<Subscription> subscriptions;
-    QJsonArray replied;
     for (const QJsonValue &binding : bindings.toArray()) {
         auto parsed = parseSubscription(binding.toObject());
         if (auto *error = std::get_if<QString>(&parsed))
             return refuse(*error);
-        Subscription subscription = std::get<Subscription>(std::move(parsed));
-        if (const QString problem = checkSubscription(subscription); !problem.isEmpty())
-            return refuse(problem);
+        subscriptions.append(std::get<Subscription>(std::move(parsed)));
+    }
+    if (const QString problem = checkSubscriptions(subscriptions); !problem.isEmpty())
+        return refuse(problem);
+    QJsonArray replied;
+    for (Subscription &subscription : subscriptions) {
         subscription.id = nextSubscriptionId++;
         QJsonObject echo = subscription.echo;
         echo.insert("id", subscription.id);
         replied.append(echo);
-        subscriptions.append(std::move(subscription));
     }
 
     Channel channel{message.topic, message.joinRef, claims, expiryOf(claims), subscriptions};
@@ -307,10 +312,15 @@ void RealtimeHub::closeChannel(Session &session, const QString &topic, const QSt
     send(session, {joinRef, std::nullopt, topic, "phx_close", {}});
 }
 
-void RealtimeHub::expireTokens()
+void RealtimeHub::sweep()
 {
-    const qint64 now = nowMs() / 1000;
+    const qint64 nowMillis = nowMs();
+    const qint64 now = nowMillis / 1000;
     for (auto &session : sessions) {
+        if (session->socket && nowMillis - session->lastFrameAt >= limits.idleTimeoutMs) {
+            session->socket->close(QWebSocketProtocol::CloseCodeGoingAway, "heartbeat timeout");
+            continue;
+        }
         QList<std::pair<QString, qint64>> expired;
         for (const Channel &channel : std::as_const(session->channels))
             if (channel.expiresAt > 0 && channel.expiresAt <= now)
@@ -353,19 +363,34 @@ QJsonArray RealtimeHub::columnsFor(const CapturedChange &change)
     }
 }
 
-QString RealtimeHub::checkSubscription(const Subscription &s)
+QString RealtimeHub::checkSubscriptions(const QList<Subscription> &subscriptions)
 {
+    if (subscriptions.isEmpty())
+        return {};
+    QJsonArray wanted;
+    for (const Subscription &s : subscriptions)
+        wanted.append(QJsonObject{{"schema", s.schema},
+                                  {"table", s.table.isEmpty() ? QJsonValue() : QJsonValue(s.table)},
+                                  {"column", s.filter ? QJsonValue(s.filter->column) : QJsonValue()}});
+    DbResult r;
     try {
-        Database &db = Database::forThisThread();
-        const DbResult published =
-            s.table.isEmpty()
-                ? db.exec("SELECT 1 FROM pg_publication_tables WHERE pubname = 'supabase_realtime' "
-                          "AND schemaname = $1 LIMIT 1",
-                          {s.schema.toUtf8()})
-                : db.exec("SELECT 1 FROM pg_publication_tables WHERE pubname = 'supabase_realtime' "
-                          "AND schemaname = $1 AND tablename = $2",
-                          {s.schema.toUtf8(), s.table.toUtf8()});
-        if (published.rows() == 0) {
+        r = Database::forThisThread().exec(
+            "SELECT exists (SELECT FROM pg_publication_tables p WHERE p.pubname = 'supabase_realtime' "
+            "  AND p.schemaname = w.schema AND (w.tbl IS NULL OR p.tablename = w.tbl)), "
+            " w.col IS NULL OR exists (SELECT FROM pg_attribute a "
+            "  WHERE a.attrelid = to_regclass(quote_ident(w.schema) || '.' || quote_ident(w.tbl)) "
+            "  AND a.attname = w.col AND a.attnum > 0 AND NOT a.attisdropped) "
+            "FROM jsonb_array_elements($1::jsonb) WITH ORDINALITY AS e(b, n), "
+            " LATERAL (SELECT b->>'schema' AS schema, b->>'table' AS tbl, b->>'column' AS col) AS w "
+            "ORDER BY e.n",
+            {QJsonDocument(wanted).toJson(QJsonDocument::Compact)});
+    } catch (const DbError &e) {
+        qDebug().noquote() << "Realtime join check failed:" << e.message;
+        return QStringLiteral("Realtime is unavailable"); // the reason stays in the log
+    }
+    for (int i = 0; i < r.rows() && i < subscriptions.size(); ++i) {
+        const Subscription &s = subscriptions[i];
+        if (r.value(i, 0) != "t") {
             return QStringLiteral(
                        "Unable to subscribe to changes with given parameters. Please check Realtime "
                        "is enabled for the given connect parameters: [event: %1, schema: %2, "
@@ -373,18 +398,9 @@ QString RealtimeHub::checkSubscription(const Subscription &s)
                 .arg(s.event, s.schema, s.table.isEmpty() ? QStringLiteral("*") : s.table,
                      s.filter ? s.filter->column : QString());
         }
-        if (s.filter) {
-            const QJsonArray columns = columnsOf(s.schema, s.table, true);
-            const bool known = std::any_of(columns.begin(), columns.end(), [&](const QJsonValue &c) {
-                return c.toObject().value("name").toString() == s.filter->column;
-            });
-            if (!known)
-                return QStringLiteral("invalid filter: column \"%1\" does not exist on table %2.%3")
-                    .arg(s.filter->column, s.schema, s.table);
-        }
-    } catch (const DbError &e) {
-        qDebug().noquote() << "Realtime join check failed:" << e.message;
-        return QStringLiteral("Realtime is unavailable"); // the reason stays in the log
+        if (r.value(i, 1) != "t")
+            return QStringLiteral("invalid filter: column \"%1\" does not exist on table %2.%3")
+                .arg(s.filter->column, s.schema, s.table);
     }
     return {};
 }
@@ -407,29 +423,39 @@ std::optional<QJsonObject> RealtimeHub::readBack(const CapturedChange &change)
     }
 }
 
-bool RealtimeHub::visibleTo(const QJsonObject &claims, const CapturedChange &change) const
+std::vector<char> RealtimeHub::visibleTo(const QList<QJsonObject> &identities, const CapturedChange &change)
 {
-    if (change.key.isEmpty())
-        return claims.value("role").toString() == QLatin1String("service_role");
-    bool visible = false;
+    std::vector<char> visible(identities.size(), 0);
+    if (identities.isEmpty())
+        return visible;
+    if (change.key.isEmpty()) {
+        // No key to find the row by: only the service role, which sees every row, gets it.
+        for (qsizetype i = 0; i < identities.size(); ++i)
+            visible[i] = identities[i].value("role").toString() == QLatin1String("service_role");
+        return visible;
+    }
+    QJsonArray claims;
+    for (const QJsonObject &identity : identities)
+        claims.append(identity);
     try {
-        Database &db = Database::forThisThread();
-        db.transactionAs(claims, [&] {
-            const DbResult r =
-                db.exec("SELECT 1 FROM " + qualifiedName(change.schema, change.table) + " AS t WHERE " +
-                            keyCondition(change.schema, change.table, change.key),
-                        {QJsonDocument(change.key).toJson(QJsonDocument::Compact)});
-            visible = r.rows() > 0;
-        });
+        const DbResult r = Database::forThisThread().exec(
+            "SELECT realtime.visible_to(to_regclass($1), $2::jsonb, $3::jsonb)",
+            {qualifiedName(change.schema, change.table),
+             QJsonDocument(change.key).toJson(QJsonDocument::Compact),
+             QJsonDocument(claims).toJson(QJsonDocument::Compact)});
+        const QJsonArray answers = QJsonDocument::fromJson(r.value(0, 0)).array();
+        for (qsizetype i = 0; i < identities.size() && i < answers.size(); ++i)
+            visible[i] = answers[i].toBool();
     } catch (const DbError &e) {
-        // No right to read the table at all (42501) is the common case here.
-        visible = false;
+        // Nobody gets a change whose readers could not be checked.
+        qDebug().noquote() << "Realtime row check failed:" << e.message;
     }
     return visible;
 }
 
 void RealtimeHub::dispatch(const CapturedChange &captured)
 {
+    const bool isDelete = captured.type == QLatin1String("DELETE");
     auto wanted = [&](const Subscription &s) {
         return s.wantsTable(captured.schema, captured.table) && s.wantsEvent(captured.type);
     };
@@ -442,25 +468,29 @@ void RealtimeHub::dispatch(const CapturedChange &captured)
         return;
 
     CapturedChange change = captured;
-    if (change.oversized && change.type != QLatin1String("DELETE")) {
+    if (change.oversized && !isDelete) {
         auto row = readBack(change);
         if (!row)
             return;
         change.row = *row;
     }
 
-    const bool isDelete = change.type == QLatin1String("DELETE");
     QJsonObject data{{"schema", change.schema},
                      {"table", change.table},
                      {"commit_timestamp", change.commitTimestamp},
                      {"type", change.type},
                      {"columns", columnsFor(change)},
                      {"errors", QJsonValue::Null}};
-    // Deleted rows cannot be checked against row-level security any more: only their key goes out.
+    // A deleted row cannot be checked against row-level security any more: everyone who listens for
+    // deletes on the table gets its key and nothing else, and only a filter on a key column can tell
+    // subscribers apart, so who removed what is never revealed by who got the event.
     if (!isDelete)
         data.insert("record", change.row);
     if (change.type != QLatin1String("INSERT"))
         data.insert("old_record", change.oldRecord);
+    auto matches = [&](const Subscription &s) {
+        return isDelete ? s.matchesDeleted(change.oldRecord) : s.matchesRow(change.row);
+    };
 
     struct Target
     {
@@ -481,7 +511,7 @@ void RealtimeHub::dispatch(const CapturedChange &captured)
                 continue;
             QJsonArray ids;
             for (const Subscription &s : channel.subscriptions)
-                if (wanted(s) && s.matchesRow(change.row))
+                if (wanted(s) && matches(s))
                     ids.append(s.id);
             if (ids.isEmpty())
                 continue;
@@ -499,20 +529,7 @@ void RealtimeHub::dispatch(const CapturedChange &captured)
         }
     }
 
-    // Different subscribers are checked side by side, each on its pool thread's own connection.
-    std::vector<char> visible(identities.size(), 0);
-    if (identities.size() == 1) {
-        visible[0] = visibleTo(identities[0], change);
-    } else if (identities.size() > 1) {
-        std::latch done(identities.size());
-        for (qsizetype i = 0; i < identities.size(); ++i)
-            checkPool.start([&, i] {
-                visible[i] = visibleTo(identities[i], change);
-                done.count_down();
-            });
-        done.wait();
-    }
-
+    const std::vector<char> visible = visibleTo(identities, change);
     for (const Target &t : targets) {
         if (t.identity >= 0 && !visible[t.identity])
             continue;

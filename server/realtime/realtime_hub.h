@@ -1,6 +1,7 @@
 #pragma once
 // The realtime endpoint: Phoenix channels over WebSockets, carrying row changes to subscribers whose
-// filter matches and who may see the row under row-level security. Lives on the main thread.
+// filter matches and who may see the row under row-level security. Lives on a thread of its own, with
+// its sockets and its database connection, so joins and change fan-out never hold up the HTTP front.
 
 #include "change_listener.h"
 #include "phoenix_message.h"
@@ -10,7 +11,6 @@
 #include <QJsonArray>
 #include <QObject>
 #include <QPointer>
-#include <QThreadPool>
 #include <deque>
 #include <memory>
 #include <optional>
@@ -25,11 +25,13 @@ class ServerContext;
 
 namespace veloria::server::realtime {
 
+// Per socket. Every join is checked against the catalog and every binding is matched against every change,
+// so one connection's share of both is bounded.
 struct Limits
 {
     int maxChannelsPerSocket = 100;
     int maxJoinsPerSecond = 100;
-    int maxBindingsPerChannel = 100; // each is checked against the catalog on join
+    int maxBindingsPerSocket = 100; // over all its channels
     qint64 maxFrameBytes = 1024 * 1024;
     int idleTimeoutMs = 60'000; // no frame, not even a heartbeat, for this long closes the socket
 };
@@ -38,9 +40,13 @@ class RealtimeHub : public QObject
 {
     Q_OBJECT
 public:
-    RealtimeHub(ServerContext &ctx, QByteArray listenConnInfo, Limits limits = {}, QObject *parent = nullptr);
+    // Create without a parent, move to the hub's thread, then call start() there.
+    RealtimeHub(ServerContext &ctx, QByteArray listenConnInfo, Limits limits = {});
     ~RealtimeHub() override;
 
+    void start();
+
+    // Takes a freshly upgraded socket; call on the hub's thread.
     void accept(QWebSocket *socket, const QUrlQuery &query);
 
 private:
@@ -59,7 +65,8 @@ private:
         QJsonObject apiKeyClaims;
         QHash<QString, Channel> channels; // by topic
         std::deque<qint64> recentJoins;   // ms timestamps within the last second
-        QTimer *idleTimer = nullptr;
+        qint64 lastFrameAt = 0;           // ms
+        int bindingCount() const;
     };
 
     void onTextFrame(Session &session, const QString &text);
@@ -68,25 +75,26 @@ private:
     void closeChannel(Session &session, const QString &topic, const QString &reason);
     void send(Session &session, const PhoenixMessage &message);
     void removeSession(Session *session);
-    void expireTokens();
+    // Once a second: closes idle sockets and channels whose token has expired.
+    void sweep();
     void dispatch(const CapturedChange &change);
 
-    // Problems with the requested bindings; empty when the table, schema and filter columns exist.
-    QString checkSubscription(const Subscription &subscription);
+    // The first problem with the requested bindings, in one query for all of them; empty when every table
+    // is published and every filter column exists.
+    QString checkSubscriptions(const QList<Subscription> &subscriptions);
     QJsonArray columnsOf(const QString &schema, const QString &table, bool refresh = false);
     QJsonArray columnsFor(const CapturedChange &change);
     std::optional<QJsonObject> readBack(const CapturedChange &change);
-    // Whether the subscriber with these claims may SELECT the changed row; safe on any thread.
-    bool visibleTo(const QJsonObject &claims, const CapturedChange &change) const;
+    // Which of these subscribers may SELECT the changed row, in one query for all of them.
+    std::vector<char> visibleTo(const QList<QJsonObject> &identities, const CapturedChange &change);
 
     ServerContext &ctx;
     Limits limits;
     ChangeListener *listener;
-    QTimer *expiryTimer;
+    QTimer *sweepTimer;
     std::vector<std::unique_ptr<Session>> sessions;
     QHash<QString, QJsonArray> columnCache; // "schema.table" → [{name, type}]
     qint64 nextSubscriptionId = 1;
-    QThreadPool checkPool;
 };
 
 } // namespace veloria::server::realtime

@@ -1,9 +1,10 @@
 #pragma once
-// One postgres_changes binding of a channel: which changes (event, schema, table, optional `col=eq.value`
+// One postgres_changes binding of a channel: which changes (event, schema, table, optional `col=op.value`
 // filter) its subscriber wants, and the id the server gave it.
 
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 #include <optional>
 #include <variant>
 
@@ -11,8 +12,22 @@ namespace veloria::server::realtime {
 
 struct ChangeFilter
 {
+    enum class Op
+    {
+        Eq,
+        Neq,
+        Lt,
+        Lte,
+        Gt,
+        Gte,
+        In
+    };
     QString column;
-    QString value;
+    Op op = Op::Eq;
+    QStringList values; // one, or the list of `in`
+
+    // Whether a column value passes. A missing or null value never does, as in SQL.
+    bool matches(const QJsonValue &value) const;
 };
 
 struct Subscription
@@ -31,12 +46,15 @@ struct Subscription
     }
     // Whether the row passes the filter. A missing or null value never matches, as in SQL.
     bool matchesRow(const QJsonObject &row) const;
+    // A deleted row is known by its key only, so only a filter on a key column can rule it out.
+    bool matchesDeleted(const QJsonObject &oldKey) const;
 };
 
 // Reads one entry of the join payload's config.postgres_changes; an error text when it is unusable.
 std::variant<Subscription, QString> parseSubscription(const QJsonObject &binding);
 
-// "col=eq.value" → the filter; an error text for other operators or a malformed expression.
+// "col=op.value" (op: eq, neq, lt, lte, gt, gte) or "col=in.(a,b,...)" → the filter; an error text for
+// other operators or a malformed expression.
 std::variant<ChangeFilter, QString> parseFilter(const QString &text);
 
 } // namespace veloria::server::realtime

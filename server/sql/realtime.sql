@@ -5,9 +5,9 @@
 create schema if not exists realtime;
 
 -- Trigger arguments are the table's primary-key columns. The message carries the key (values as text, so
--- large integers survive JSON readers), the old row's key, and the row: the new one, or for a delete the
--- old one (subscribers' filters are matched on it). A row too large for one notification goes out without
--- it; the server reads it back by key.
+-- large integers survive JSON readers), the old row's key, and the new row. A deleted row's other columns
+-- never leave the database: nobody's right to read them can be checked any more. A row too large for one
+-- notification goes out without it; the server reads it back by key.
 create or replace function realtime.capture_change() returns trigger
 language plpgsql
 set search_path = ''
@@ -45,7 +45,7 @@ begin
     if old_rec is not null then
         message := message || pg_catalog.jsonb_build_object('old_record', old_key);
     end if;
-    payload := (message || pg_catalog.jsonb_build_object('row', coalesce(rec, old_rec)))::text;
+    payload := (message || pg_catalog.jsonb_strip_nulls(pg_catalog.jsonb_build_object('row', rec)))::text;
     if pg_catalog.octet_length(payload) > 7900 then
         payload := (message || '{"oversized": true}'::jsonb)::text;
     end if;
@@ -96,6 +96,46 @@ begin
     end loop;
 end
 $$;
+
+-- Which of the subscribers (claims: a JSON array of verified token claims) may read the row whose primary
+-- key is `key` (values as text) under row-level security: a JSON array of booleans in the same order. One
+-- call checks a change for every subscriber. Runs each check as the claims' role with the claims set, as
+-- a data-API request would; a role without SELECT on the table sees nothing. Only the server calls it.
+create or replace function realtime.visible_to(rel pg_catalog.regclass, key jsonb, claims jsonb)
+returns jsonb
+language plpgsql
+set search_path = ''
+as $$
+declare
+    condition text;
+    probe text;
+    c jsonb;
+    role text;
+    seen boolean;
+    result jsonb := '[]';
+begin
+    select pg_catalog.string_agg(pg_catalog.format('t.%I = k.%I', k, k), ' and ')
+    into condition
+    from pg_catalog.jsonb_object_keys(key) as k;
+    probe := pg_catalog.format(
+        'select exists (select from %s as t, pg_catalog.jsonb_populate_record(null::%s, $1) as k where %s)',
+        rel, rel, coalesce(condition, 'false'));
+    for c in select e from pg_catalog.jsonb_array_elements(claims) as e loop
+        role := c ->> 'role';
+        seen := false;
+        if role in ('anon', 'authenticated', 'service_role')
+           and pg_catalog.has_table_privilege(role, rel, 'SELECT') then
+            perform pg_catalog.set_config('role', role, true);
+            perform pg_catalog.set_config('request.jwt.claims', c::text, true);
+            execute probe into seen using key;
+            perform pg_catalog.set_config('role', 'none', true);
+        end if;
+        result := result || pg_catalog.to_jsonb(coalesce(seen, false));
+    end loop;
+    return result;
+end
+$$;
+revoke all on function realtime.visible_to(pg_catalog.regclass, jsonb, jsonb) from public;
 
 create or replace function realtime.on_publication_change() returns event_trigger
 language plpgsql

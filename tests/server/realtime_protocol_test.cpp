@@ -124,12 +124,22 @@ private slots:
         QTest::newRow("bad event") << QByteArray(R"({"event":"TRUNCATE","schema":"public","table":"t"})")
                                    << "event must be";
         QTest::newRow("no schema") << QByteArray(R"({"event":"*","table":"t"})") << "schema must be";
-        QTest::newRow("other operator")
-            << QByteArray(R"({"event":"*","schema":"public","table":"t","filter":"n=gt.3"})")
-            << "only the eq";
+        QTest::newRow("ordering operator")
+            << QByteArray(R"({"event":"*","schema":"public","table":"t","filter":"n=gte.3"})") << "";
+        QTest::newRow("list")
+            << QByteArray(R"x({"event":"*","schema":"public","table":"t","filter":"n=in.(1, 2)"})x") << "";
+        QTest::newRow("unknown operator")
+            << QByteArray(R"({"event":"*","schema":"public","table":"t","filter":"n=like.3"})")
+            << "must be one of eq, neq, lt, lte, gt, gte, in";
         QTest::newRow("no operator") << QByteArray(
                                             R"({"event":"*","schema":"public","table":"t","filter":"n=3"})")
-                                     << "only the eq";
+                                     << "must be one of";
+        QTest::newRow("list without parentheses")
+            << QByteArray(R"({"event":"*","schema":"public","table":"t","filter":"n=in.1,2"})")
+            << "expected column=in.(value,...)";
+        QTest::newRow("list with an empty item")
+            << QByteArray(R"x({"event":"*","schema":"public","table":"t","filter":"n=in.(1,,2)"})x")
+            << "expected column=in.(value,...)";
         QTest::newRow("no column") << QByteArray(
                                           R"({"event":"*","schema":"public","table":"t","filter":"=eq.3"})")
                                    << "expected";
@@ -155,8 +165,8 @@ private slots:
         QTest::addColumn<QString>("filter");
         QTest::addColumn<QByteArray>("row");
         QTest::addColumn<bool>("matches");
-        const QByteArray row =
-            R"({"post_id":"7f1c","n":42,"big":9007199254740,"ok":true,"x":null,"s":"a,b"})";
+        const QByteArray row = R"({"post_id":"7f1c","n":42,"big":9007199254740,"ok":true,"x":null,"s":"a,b",)"
+                               R"("at":"2026-03-01T10:45:00.123456+00:00"})";
         QTest::newRow("text equal") << "post_id=eq.7f1c" << row << true;
         QTest::newRow("text differs") << "post_id=eq.7f1d" << row << false;
         QTest::newRow("number") << "n=eq.42" << row << true;
@@ -168,6 +178,21 @@ private slots:
         QTest::newRow("null never matches") << "x=eq.null" << row << false;
         QTest::newRow("missing column") << "nope=eq.1" << row << false;
         QTest::newRow("quoted value") << R"(s=eq."a,b")" << row << true;
+        QTest::newRow("neq") << "n=neq.41" << row << true;
+        QTest::newRow("neq same") << "n=neq.42" << row << false;
+        QTest::newRow("neq null never matches") << "x=neq.1" << row << false;
+        QTest::newRow("lt numeric, not textual") << "n=lt.100" << row << true;
+        QTest::newRow("lte equal") << "n=lte.42" << row << true;
+        QTest::newRow("gt") << "n=gt.42" << row << false;
+        QTest::newRow("gte") << "n=gte.42" << row << true;
+        QTest::newRow("gt not a number") << "n=gt.abc" << row << false;
+        QTest::newRow("gt text") << "post_id=gt.7f1b" << row << true;
+        QTest::newRow("lt boolean") << "ok=lt.true" << row << false;
+        QTest::newRow("gt instant, other offset") << "at=gt.2026-03-01T11:30:00+01:00" << row << true;
+        QTest::newRow("lt instant") << "at=lt.2026-03-01T10:30:00Z" << row << false;
+        QTest::newRow("in") << "n=in.(1, 42, 7)" << row << true;
+        QTest::newRow("in text with quoted comma") << R"x(s=in.(x,"a,b"))x" << row << true;
+        QTest::newRow("in none") << "post_id=in.(a,b)" << row << false;
     }
     void matchesRowsAgainstFilters()
     {

@@ -398,8 +398,8 @@ private slots:
             << QJsonArray{binding("*", "journals")} << 0 << "Unable to subscribe";
         QTest::newRow("unknown filter column")
             << QJsonArray{binding("*", "comments", "nope=eq.1")} << 0 << "column \"nope\" does not exist";
-        QTest::newRow("other operator")
-            << QJsonArray{binding("*", "comments", "post_id=gt.1")} << 0 << "only the eq";
+        QTest::newRow("unknown operator")
+            << QJsonArray{binding("*", "comments", "post_id=like.1")} << 0 << "must be one of eq, neq";
         QTest::newRow("bad event") << QJsonArray{binding("TRUNCATE", "comments")} << 0 << "event must be";
         QJsonArray flood;
         for (int i = 0; i < 101; ++i)
