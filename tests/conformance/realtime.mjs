@@ -124,6 +124,38 @@ async function main() {
     'a comment on another post reached the thread');
   check(activity.seen.every((p) => p.new.user_id === alice.id), 'someone else\'s notification reached Alice');
 
+  // Every filter operator, one listener each, on a post of Alice's: the matching ones hear it, the others
+  // stay silent (checked once a later post has reached the always-matching listener).
+  const marker = `Hope ${randomUUID()}`;
+  const operators = [
+    [`content=eq.${marker}`, true],
+    [`content=neq.${marker}`, false],
+    [`content=lt.${marker}~`, true],
+    [`content=lte.${marker}`, true],
+    [`content=gt.${marker}`, false],
+    [`content=gte.${marker}`, true],
+    [`content=in.(a, "${marker}")`, true],
+    ['likes_count=lt.10', true],
+    ['likes_count=gt.0', false],
+    ['likes_count=in.(1,2)', false],
+  ];
+  const heard = operators.map(() => recorder());
+  const operatorChannel = alice.client.channel('operators');
+  operators.forEach(([filter], i) => operatorChannel.on('postgres_changes',
+    { event: 'INSERT', schema: 'public', table: 'posts', filter }, (p) => heard[i].push(p)));
+  const everything = recorder();
+  operatorChannel.on('postgres_changes', { event: 'INSERT', schema: 'public', table: 'posts' }, (p) => everything.push(p));
+  await subscribed(operatorChannel);
+  const probe = await alice.client.from('posts').insert({ content: marker }).select().single();
+  check(!probe.error, `post: ${probe.error?.message}`);
+  const after = await alice.client.from('posts').insert({ content: `after ${marker}` }).select().single();
+  check(!after.error, `post: ${after.error?.message}`);
+  await everything.next('the later post', (p) => p.new.id === after.data.id);
+  operators.forEach(([filter, matches], i) => {
+    const got = heard[i].seen.some((p) => p.new.id === probe.data.id);
+    check(got === matches, `${filter}: ${got ? 'heard' : 'missed'} the post`);
+  });
+
   // Leaving is acknowledged.
   check(await threadChannel.unsubscribe() === 'ok', 'unsubscribe');
   console.log('realtime conformance: ok');

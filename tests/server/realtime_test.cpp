@@ -4,6 +4,7 @@
 #include "test_support.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
@@ -11,6 +12,7 @@
 #include <QUuid>
 #include <QWebSocket>
 #include <functional>
+#include <memory>
 
 using namespace veloria::test;
 
@@ -327,6 +329,83 @@ private slots:
         QCOMPARE(secondChanges[0].payload["data"]["record"]["id"].toString(), onSecond);
     }
 
+    // Each binding of one channel tries one operator on the new post; the event names the bindings that
+    // matched it.
+    void filtersCompareWithEveryOperator()
+    {
+        const TestUser alice = communityUser();
+        const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-60);
+        const QString content = "Hope " + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QList<std::pair<QString, bool>> cases{
+            {"content=eq." + content, true},
+            {"content=neq." + content, false},
+            {"content=lt." + content + "~", true},
+            {"content=lte." + content, true},
+            {"content=gt." + content, false},
+            {"content=gte." + content, true},
+            {"content=in.(a, \"" + content + "\", b)", true},
+            {"content=in.(a,b)", false},
+            {"likes_count=lt.10", true}, // numbers compare as numbers: 0 < 10, though "0" > "10"
+            {"likes_count=gt.0", false},
+            {"likes_count=in.(0,1)", true},
+            {"created_at=gt." + before.toString(Qt::ISODate), true},
+            {"created_at=lte." + before.toString(Qt::ISODate), false},
+        };
+        QJsonArray bindings;
+        for (const auto &c : cases)
+            bindings.append(binding("INSERT", "posts", c.first));
+        Client a;
+        QVERIFY(a.open());
+        const QJsonObject joined = a.join("operators", bindings, alice.accessToken);
+        QCOMPARE(joined.value("status"), "ok");
+        const QJsonArray bound = joined["response"]["postgres_changes"].toArray();
+        QCOMPARE(bound.size(), cases.size());
+
+        const QJsonObject post = insertRow(alice, "posts", {{"content", content}});
+        const auto change = a.waitFor([&](const Msg &m) {
+            return m.event == "postgres_changes" && m.payload["data"]["record"]["id"] == post["id"];
+        });
+        QVERIFY(change);
+        const QJsonArray ids = change->payload["ids"].toArray();
+        for (qsizetype i = 0; i < cases.size(); ++i)
+            QVERIFY2(ids.contains(bound[i]["id"]) == cases[i].second, qPrintable(cases[i].first));
+    }
+
+    // Who removed a like must not show: a delete reaches every delete binding of the table whatever its
+    // filter on other columns says, carrying the key only; a filter on the key still applies.
+    void deletesRevealOnlyTheKey()
+    {
+        const TestUser alice = communityUser(), bob = communityUser();
+        const QJsonObject post = insertRow(alice, "posts", {{"content", "Mercy"}, {"visibility", "private"}});
+        const QJsonObject like = insertRow(alice, "likes", {{"post_id", post["id"]}});
+        const QString likeId = like["id"].toString();
+        const QStringList filters{"user_id=eq." + alice.id, "user_id=eq." + bob.id, "id=eq." + likeId,
+                                  "id=eq." + QUuid::createUuid().toString(QUuid::WithoutBraces)};
+        const QList<bool> expected{true, true, true, false};
+        QJsonArray bindings;
+        for (const QString &filter : filters)
+            bindings.append(binding("DELETE", "likes", filter));
+        Client b;
+        QVERIFY(b.open());
+        const QJsonObject joined = b.join("unlikes", bindings, bob.accessToken);
+        QCOMPARE(joined.value("status"), "ok");
+        const QJsonArray bound = joined["response"]["postgres_changes"].toArray();
+
+        QCOMPARE(request("DELETE", "/rest/v1/likes?id=eq." + likeId, apiHeaders(alice.accessToken)).status /
+                     100,
+                 2);
+        const auto removed = b.waitFor([&](const Msg &m) {
+            return m.event == "postgres_changes" && m.payload["data"]["old_record"]["id"] == likeId;
+        });
+        QVERIFY(removed);
+        const QJsonObject data = removed->payload["data"].toObject();
+        QCOMPARE(data["old_record"].toObject(), (QJsonObject{{"id", likeId}}));
+        QVERIFY(!data.contains("record"));
+        const QJsonArray ids = removed->payload["ids"].toArray();
+        for (qsizetype i = 0; i < filters.size(); ++i)
+            QVERIFY2(ids.contains(bound[i]["id"]) == expected[i], qPrintable(filters[i]));
+    }
+
     void rowsTooLargeForANotificationAreReadBack()
     {
         const TestUser alice = communityUser();
@@ -494,6 +573,64 @@ private slots:
         c.open("not-a-key");
         QTRY_VERIFY_WITH_TIMEOUT(c.closed, 5000);
         QCOMPARE(int(c.ws.closeCode()), 1008);
+    }
+
+    void bindingsAreCappedPerConnection()
+    {
+        const TestUser user = signUpUser(randomEmail());
+        auto many = [](int count) {
+            QJsonArray bindings;
+            for (int i = 0; i < count; ++i)
+                bindings.append(binding("*", "comments", "post_id=eq." + QString::number(i)));
+            return bindings;
+        };
+        Client c;
+        QVERIFY(c.open());
+        QCOMPARE(c.join("first", many(60), user.accessToken).value("status"), "ok");
+        const QJsonObject over = c.join("second", many(41), user.accessToken);
+        QCOMPARE(over.value("status"), "error");
+        QVERIFY2(reasonOf(over).contains("Too many postgres_changes bindings on this connection"),
+                 qPrintable(reasonOf(over)));
+        QCOMPARE(c.join("second", many(40), user.accessToken).value("status"), "ok");
+        // Rejoining a topic gives its bindings back first.
+        QCOMPARE(c.join("first", many(60), user.accessToken).value("status"), "ok");
+    }
+
+    // Join checks run away from the HTTP front: while sockets flood the endpoint with joins of many
+    // bindings each, the cheapest route keeps answering.
+    void httpKeepsAnsweringDuringAJoinStorm()
+    {
+        const TestUser user = signUpUser(randomEmail());
+        QJsonArray bindings;
+        for (int i = 0; i < 100; ++i)
+            bindings.append(binding("*", "comments", "post_id=eq." + QString::number(i)));
+        const QJsonObject payload{{"access_token", QString::fromUtf8(user.accessToken)},
+                                  {"config", QJsonObject{{"postgres_changes", bindings}}}};
+        std::vector<std::unique_ptr<Client>> storm;
+        for (int s = 0; s < 5; ++s) {
+            storm.push_back(std::make_unique<Client>());
+            QVERIFY(storm.back()->open());
+        }
+        for (auto &client : storm)
+            for (int j = 0; j < 100; ++j)
+                client->push("realtime:storm-" + QString::number(j), "phx_join", payload, QString::number(j));
+
+        QElapsedTimer clock;
+        clock.start();
+        qint64 slowest = 0;
+        int answered = 0;
+        while (clock.elapsed() < 2000) {
+            QElapsedTimer one;
+            one.start();
+            QCOMPARE(request("GET", "/auth/v1/health").status, 200);
+            slowest = std::max(slowest, one.elapsed());
+            ++answered;
+        }
+        QVERIFY2(slowest < 500, qPrintable(QStringLiteral("slowest health answer %1 ms").arg(slowest)));
+        QVERIFY(answered > 10);
+        // The storm was answered too, without harm to the endpoint.
+        QVERIFY(storm.front()->waitFor([](const Msg &m) { return m.event == "phx_reply"; }));
+        QCOMPARE(statusOf(storm.front()->reply(storm.front()->push("phoenix", "heartbeat", {}))), "ok");
     }
 
     void floodsOfJoinsAreLimited()
