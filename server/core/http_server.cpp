@@ -311,6 +311,9 @@ void HttpConnection::process()
                 return;
             if (buffer.isEmpty() && request.header("upgrade").toLower() == "websocket" &&
                 server->isWebSocketPath(request.path)) {
+                // The socket is no longer this connection's: no time limit of ours may close it.
+                timer.stop();
+                gone = true;
                 disconnect(socket, nullptr, this, nullptr);
                 server->connections.remove(id);
                 server->upgradeToWebSocket(socket, request.path);
