@@ -210,7 +210,8 @@ struct Database::Impl
             }
         }
         if (lost() || PQexitPipelineMode(conn) != 1) {
-            // Answers come in order: without one for BEGIN, nothing of the batch ran.
+            // Answers come in order: without one for the first step (BEGIN or the role's settings, neither
+            // of which changes data), nothing of the batch ran.
             *firstStepLost = !raw[0] || !succeeded(raw[0]);
             for (PGresult *r : raw)
                 PQclear(r);
@@ -238,34 +239,39 @@ struct Database::Impl
             PQclear(PQexec(conn, "ROLLBACK"));
     }
 
-    // BEGIN and the statement that becomes the caller's role with its claims and settings.
-    std::vector<DbStatement> beginAs(const QJsonObject &claims)
+    // The statement that becomes the caller's role with its claims and settings, for this transaction.
+    DbStatement roleSetup(const QJsonObject &claims)
     {
         const QString role = claims.value("role").toString();
         // The role name reaches the server as a setting, so only the three known roles pass.
         if (role != "anon" && role != "authenticated" && role != "service_role")
             throw DbError("42501", "role \"" + role + "\" is not allowed");
         DbStatement setup{"SELECT set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
-                   "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $1, "
-                   "true)",
-                   {role.toUtf8(), QJsonDocument(claims).toJson(QJsonDocument::Compact),
-                    claims.value("sub").toString().toUtf8()}};
+                          "set_config('request.jwt.claim.sub', $3, true), "
+                          "set_config('request.jwt.claim.role', $1, true)",
+                          {role.toUtf8(), QJsonDocument(claims).toJson(QJsonDocument::Compact),
+                           claims.value("sub").toString().toUtf8()}};
         for (const auto &[name, value] : roleSettings.value(role)) {
             const int at = int(setup.params.size());
             setup.sql += ", set_config($" + QByteArray::number(at + 1) + ", $" + QByteArray::number(at + 2) +
                          ", true)";
             setup.params << name << value;
         }
-        return {{"BEGIN", {}}, std::move(setup)};
+        return setup;
     }
 
+    // One statement as the caller. Without BEGIN, the statements of a pipeline up to its sync point form
+    // one transaction that commits there (or rolls back on a failure), so two statements do it all; with
+    // `open` the transaction is begun explicitly and left open for the caller to end.
     std::vector<DbStatement> statementAs(const QJsonObject &claims, const QByteArray &sql,
-                                         const QList<DbParam> &params, bool commit)
+                                         const QList<DbParam> &params, bool open)
     {
-        std::vector<DbStatement> steps = beginAs(claims);
-        steps.push_back({sql, params});
-        if (commit)
-            steps.push_back({"COMMIT", {}});
+        std::vector<DbStatement> steps;
+        if (open)
+            steps.push_back({"BEGIN", {}});
+        steps.push_back(roleSetup(claims));
+        if (!sql.isEmpty())
+            steps.push_back({sql, params});
         return steps;
     }
 
@@ -338,7 +344,7 @@ DbResult Database::exec(const QByteArray &sql, const QList<DbParam> &params)
 
 void Database::transactionAs(const QJsonObject &claims, const std::function<void()> &fn)
 {
-    impl->pipelineRetryingOnce([&] { return impl->beginAs(claims); });
+    impl->pipelineRetryingOnce([&] { return impl->statementAs(claims, {}, {}, true); });
     try {
         fn();
         exec("COMMIT");
@@ -355,15 +361,15 @@ std::vector<DbStatement> Database::runAsBatch(const QJsonObject &claims, const Q
                                               const QList<DbParam> &params)
 {
     impl->connect(); // for the role settings
-    return impl->statementAs(claims, sql, params, true);
+    return impl->statementAs(claims, sql, params, false);
 }
 
 DbResult Database::runAs(const QJsonObject &claims, const QByteArray &sql, const QList<DbParam> &params,
                          const std::function<void(const DbResult &)> &check)
 {
     const auto results =
-        impl->pipelineRetryingOnce([&] { return impl->statementAs(claims, sql, params, !check); });
-    const DbResult result = results[2];
+        impl->pipelineRetryingOnce([&] { return impl->statementAs(claims, sql, params, bool(check)); });
+    const DbResult result = results.back();
     if (check) {
         try {
             check(result);

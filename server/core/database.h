@@ -59,9 +59,9 @@ public:
     // throws and rethrows.
     void transactionAs(const QJsonObject &claims, const std::function<void()> &fn);
 
-    // One statement as transactionAs would run it, in a single round trip: BEGIN, role and claims, the
-    // statement and COMMIT go out as one pipeline. When `check` is given it sees the result before the
-    // commit and may throw to roll the statement back (one more round trip).
+    // One statement as transactionAs would run it, in a single round trip: role, claims and settings and
+    // the statement go out as one pipeline, one transaction. When `check` is given it sees the result
+    // before the commit and may throw to roll the statement back (one more round trip).
     DbResult runAs(const QJsonObject &claims, const QByteArray &sql, const QList<DbParam> &params,
                    const std::function<void(const DbResult &)> &check = {});
 
