@@ -189,7 +189,7 @@ Figures pgbench(const QString &dataDir, const std::vector<veloria::server::DbSta
                         "-U",
                         "postgres",
                         "-M",
-                        "extended",
+                        "prepared",
                         "-c",
                         QString::number(clients),
                         "-j",

@@ -69,6 +69,9 @@ struct Database::Impl
     // Per API role, the settings the database keeps for it (ALTER ROLE ... SET): a session that switches
     // role does not pick them up by itself, so they are set with the role on every transaction.
     QHash<QString, QList<std::pair<QByteArray, QByteArray>>> roleSettings;
+    QHash<QByteArray, QByteArray> prepared; // statement text -> its prepared name on this connection
+    quint64 preparedCount = 0;
+    static constexpr qsizetype maxPrepared = 500;
 
     ~Impl() { disconnect(); }
 
@@ -80,6 +83,7 @@ struct Database::Impl
             PQfinish(conn);
         cancel = nullptr;
         conn = nullptr;
+        prepared.clear();
     }
 
     bool lost() const { return !conn || PQstatus(conn) != CONNECTION_OK; }
@@ -178,31 +182,69 @@ struct Database::Impl
         checkDeadline();
         if (PQenterPipelineMode(conn) != 1)
             raise(nullptr);
+        // Statements with parameters run prepared: the data API repeats a few shapes of statement, and
+        // PostgreSQL then parses and plans each shape once per connection. A shape seen for the first
+        // time is prepared in the same pipeline.
+        if (prepared.size() >= maxPrepared) {
+            PQexitPipelineMode(conn);
+            PQclear(PQexec(conn, "DEALLOCATE ALL"));
+            prepared.clear();
+            PQenterPipelineMode(conn);
+        }
+        struct Expected
+        {
+            size_t step;
+            QByteArray preparedSql; // set for the answer to a Prepare
+        };
+        std::vector<Expected> expected;
         bool sent = true;
-        for (const DbStatement &step : steps) {
+        for (size_t i = 0; i < steps.size() && sent; ++i) {
+            const DbStatement &step = steps[i];
             std::vector<const char *> values;
             std::vector<int> lengths;
             for (const auto &p : step.params) {
                 values.push_back(p ? p->constData() : nullptr);
                 lengths.push_back(p ? int(p->size()) : 0);
             }
-            if (!PQsendQueryParams(conn, step.sql.constData(), int(step.params.size()), nullptr,
-                                   values.data(), lengths.data(), nullptr, 0)) {
-                sent = false;
-                break;
+            if (step.params.isEmpty()) {
+                sent =
+                    PQsendQueryParams(conn, step.sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+            } else {
+                QByteArray name = prepared.value(step.sql);
+                if (name.isEmpty()) {
+                    name = "veloria_" + QByteArray::number(++preparedCount);
+                    sent = PQsendPrepare(conn, name.constData(), step.sql.constData(),
+                                         int(step.params.size()), nullptr);
+                    prepared.insert(step.sql, name);
+                    expected.push_back({i, step.sql});
+                }
+                sent = sent && PQsendQueryPrepared(conn, name.constData(), int(step.params.size()),
+                                                   values.data(), lengths.data(), nullptr, 0);
             }
+            expected.push_back({i, {}});
         }
         if (sent)
             sent = PQpipelineSync(conn) == 1;
         std::vector<PGresult *> raw(steps.size(), nullptr);
         if (sent) {
-            for (size_t i = 0; i < steps.size(); ++i) {
+            for (const Expected &e : expected) {
                 awaitAnswer();
-                raw[i] = PQgetResult(conn);
-                if (!raw[i])
+                PGresult *r = PQgetResult(conn);
+                if (!r)
                     break;
                 while (PGresult *extra = PQgetResult(conn)) // the NULL that ends each statement's results
                     PQclear(extra);
+                if (!e.preparedSql.isEmpty()) {
+                    if (succeeded(r)) {
+                        PQclear(r);
+                        continue;
+                    }
+                    prepared.remove(e.preparedSql);
+                }
+                if (raw[e.step])
+                    PQclear(r); // the step's own prepare failed; its execution was only skipped
+                else
+                    raw[e.step] = r;
             }
             if (!lost()) {
                 awaitAnswer();
