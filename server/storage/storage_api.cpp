@@ -99,6 +99,26 @@ std::optional<Bucket> loadBucket(const QString &id)
     return bucket;
 }
 
+// The object a URL path names and its bucket, or the answer when there is no such bucket or the path is
+// invalid.
+struct LocatedObject
+{
+    std::optional<ObjectPath> path;
+    std::optional<Bucket> bucket;
+    HttpResponse refusal;
+};
+
+LocatedObject locateObject(const QByteArray &rawPath)
+{
+    const ParsedObjectPath parsed = parseObjectPath(rawPath);
+    if (!parsed.path)
+        return {{}, {}, parsed.error == ObjectPathError::BadBucket ? bucketNotFound() : invalidKey(rawPath)};
+    auto bucket = loadBucket(parsed.path->bucket);
+    if (!bucket)
+        return {{}, {}, bucketNotFound()};
+    return {parsed.path, bucket, {}};
+}
+
 bool typeAllowed(const QString &type, const QStringList &allowed)
 {
     for (const QString &pattern : allowed) {
@@ -173,14 +193,11 @@ HttpResponse upload(const ServerContext &context, const HttpRequest &request, co
                     bool update)
 {
     const QByteArray rawPath = request.path.mid(objectPrefix.size());
-    const ParsedObjectPath parsed = parseObjectPath(rawPath);
-    if (!parsed.path)
-        return parsed.error == ObjectPathError::BadBucket ? bucketNotFound() : invalidKey(rawPath);
-    const ObjectPath &path = *parsed.path;
-
-    const auto bucket = loadBucket(path.bucket);
-    if (!bucket)
-        return bucketNotFound();
+    const LocatedObject located = locateObject(rawPath);
+    if (!located.path)
+        return located.refusal;
+    const ObjectPath &path = *located.path;
+    const auto &bucket = located.bucket;
 
     auto upload = readUpload(request);
     if (!upload)
@@ -339,16 +356,11 @@ std::optional<QJsonObject> objectMetadata(const ObjectPath &path, const Caller *
 
 HttpResponse publicDownload(const ServerContext &context, const HttpRequest &request)
 {
-    const QByteArray rawPath = request.path.mid(publicPrefix.size());
-    const ParsedObjectPath parsed = parseObjectPath(rawPath);
-    if (!parsed.path)
-        return parsed.error == ObjectPathError::BadBucket ? bucketNotFound() : invalidKey(rawPath);
-    const ObjectPath &path = *parsed.path;
-
-    const auto bucket = loadBucket(path.bucket);
-    if (!bucket)
-        return bucketNotFound();
-    if (!bucket->isPublic) // private objects are not served without a signed request
+    const LocatedObject located = locateObject(request.path.mid(publicPrefix.size()));
+    if (!located.path)
+        return located.refusal;
+    const ObjectPath &path = *located.path;
+    if (!located.bucket->isPublic) // private objects are not served without a signed request
         return objectNotFound();
     const auto metadata = objectMetadata(path, nullptr);
     return metadata ? sendObject(context, request, path, *metadata) : objectNotFound();
@@ -362,13 +374,11 @@ HttpResponse authenticatedDownload(const ServerContext &context, const HttpReque
     QByteArray rawPath = request.path.mid(objectPrefix.size());
     if (rawPath.startsWith("authenticated/"))
         rawPath = rawPath.mid(qstrlen("authenticated/"));
-    const ParsedObjectPath parsed = parseObjectPath(rawPath);
-    if (!parsed.path)
-        return parsed.error == ObjectPathError::BadBucket ? bucketNotFound() : invalidKey(rawPath);
-    if (!loadBucket(parsed.path->bucket))
-        return bucketNotFound();
-    const auto metadata = objectMetadata(*parsed.path, &caller);
-    return metadata ? sendObject(context, request, *parsed.path, *metadata) : objectNotFound();
+    const LocatedObject located = locateObject(rawPath);
+    if (!located.path)
+        return located.refusal;
+    const auto metadata = objectMetadata(*located.path, &caller);
+    return metadata ? sendObject(context, request, *located.path, *metadata) : objectNotFound();
 }
 
 // A plain object name ("folder/file.jpg") in a bucket, checked as strictly as a path in a URL.
@@ -390,9 +400,9 @@ QJsonObject bodyObject(const HttpRequest &request)
 HttpResponse listObjects(const HttpRequest &request, const Caller &caller)
 {
     const QByteArray bucketName = request.path.mid(objectPrefix.size() + qstrlen("list/"));
-    const ParsedObjectPath parsed = parseObjectPath(bucketName + "/x");
-    if (!parsed.path || !loadBucket(parsed.path->bucket))
-        return bucketNotFound();
+    const LocatedObject parsed = locateObject(bucketName + "/x"); // the bucket alone
+    if (!parsed.path)
+        return parsed.refusal;
     const QJsonObject body = bodyObject(request);
     QString prefix = body.value("prefix").toString();
     while (prefix.startsWith(u'/'))
@@ -457,9 +467,9 @@ HttpResponse listObjects(const HttpRequest &request, const Caller &caller)
 HttpResponse removeObjects(const ServerContext &context, const HttpRequest &request, const Caller &caller)
 {
     const QByteArray bucketName = request.path.mid(objectPrefix.size());
-    const ParsedObjectPath parsed = parseObjectPath(bucketName + "/x");
-    if (!parsed.path || !loadBucket(parsed.path->bucket))
-        return bucketNotFound();
+    const LocatedObject parsed = locateObject(bucketName + "/x"); // the bucket alone
+    if (!parsed.path)
+        return parsed.refusal;
     const QJsonValue prefixes = bodyObject(request).value("prefixes");
     if (!prefixes.isArray() || prefixes.toArray().isEmpty())
         return invalidRequest("prefixes must be a list of object names");
@@ -561,10 +571,10 @@ HttpResponse signObjects(const ServerContext &context, const HttpRequest &reques
         return invalidRequest("expiresIn must be a whole number of seconds, at least 1");
     const qint64 lifetime = std::min<qint64>(expiresIn, 10LL * 365 * 24 * 3600);
 
-    if (!rest.contains('/')) { // several paths in one bucket
-        const ParsedObjectPath bucket = parseObjectPath(rest + "/x");
-        if (!bucket.path || !loadBucket(bucket.path->bucket))
-            return bucketNotFound();
+    if (!rest.contains('/')) {                                  // several paths in one bucket
+        const LocatedObject bucket = locateObject(rest + "/x"); // the bucket alone
+        if (!bucket.path)
+            return bucket.refusal;
         QJsonArray answers;
         for (const QJsonValue &value : body.value("paths").toArray()) {
             const QString name = value.toString();
@@ -580,24 +590,24 @@ HttpResponse signObjects(const ServerContext &context, const HttpRequest &reques
         }
         return HttpResponse::json(200, answers);
     }
-    const ParsedObjectPath parsed = parseObjectPath(rest);
-    if (!parsed.path)
-        return parsed.error == ObjectPathError::BadBucket ? bucketNotFound() : invalidKey(rest);
-    if (!loadBucket(parsed.path->bucket))
-        return bucketNotFound();
-    if (!objectMetadata(*parsed.path, &caller))
+    const LocatedObject located = locateObject(rest);
+    if (!located.path)
+        return located.refusal;
+    const ObjectPath &path = *located.path;
+    if (!objectMetadata(path, &caller))
         return objectNotFound();
     return HttpResponse::json(
-        200, QJsonObject{{"signedURL", QString::fromUtf8(signedPath(context, *parsed.path, lifetime))}});
+        200, QJsonObject{{"signedURL", QString::fromUtf8(signedPath(context, path, lifetime))}});
 }
 
 // GET /object/sign/<bucket>/<path>?token=...: the token is the permission, for exactly that object.
 HttpResponse signedDownload(const ServerContext &context, const HttpRequest &request)
 {
     const QByteArray rawPath = request.path.mid(objectPrefix.size() + qstrlen("sign/"));
-    const ParsedObjectPath parsed = parseObjectPath(rawPath);
-    if (!parsed.path)
-        return parsed.error == ObjectPathError::BadBucket ? bucketNotFound() : invalidKey(rawPath);
+    const LocatedObject located = locateObject(rawPath);
+    if (!located.path)
+        return located.refusal;
+    const ObjectPath &path = *located.path;
     const QByteArray token =
         QUrlQuery(QString::fromUtf8(request.query)).queryItemValue("token", QUrl::FullyDecoded).toUtf8();
     QString why;
@@ -605,10 +615,10 @@ HttpResponse signedDownload(const ServerContext &context, const HttpRequest &req
     if (!claims)
         return storageError(400, "InvalidJWT", "InvalidJWT",
                             why.isEmpty() ? QStringLiteral("Invalid token") : why);
-    if (claims->value("url").toString() != parsed.path->bucket + u'/' + parsed.path->name)
+    if (claims->value("url").toString() != path.bucket + u'/' + path.name)
         return storageError(400, "InvalidSignature", "InvalidSignature", "The token is for another object");
-    const auto metadata = objectMetadata(*parsed.path, nullptr);
-    return metadata ? sendObject(context, request, *parsed.path, *metadata) : objectNotFound();
+    const auto metadata = objectMetadata(path, nullptr);
+    return metadata ? sendObject(context, request, path, *metadata) : objectNotFound();
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "features/profile/profile_screen_state.h"
 #include "models/saved_verse_model.h"
 #include "services/auth_service.h"
+#include "services/bible_api_service.h"
 #include "services/community_service.h"
 #include "services/profile_service.h"
 #include "services/saved_verse_service.h"
@@ -151,6 +152,20 @@ private slots:
         ui::click(app->window(), ui::findItem(app->window(), "tileLightMode"));
         VeloriaTheme::instance()->finishAnimation();
         QVERIFY(!VeloriaTheme::instance()->isDark());
+    }
+
+    // The chooser keeps the translation on the device, where every look-up reads it.
+    void bibleTranslationChooser()
+    {
+        setDark(false);
+        auto app = openPage("SettingsScreen");
+        QVERIFY(app->window());
+        ui::clickWhenSettled(app->window(), ui::findItem(app->window(), "segment_web"));
+        QCOMPARE(PreferenceStore::instance().getString("bible_translation").value_or(QString()),
+                 QString("web"));
+        QCOMPARE(BibleService::translationLabel(), QString("WEB"));
+        ui::click(app->window(), ui::findItem(app->window(), "segment_kjv"));
+        QCOMPARE(BibleService::translation(), QString("kjv"));
     }
 
     void feedback_data() { themes_data(); }
