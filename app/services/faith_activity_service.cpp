@@ -55,17 +55,41 @@ Notifier &FaithActivityService::changes()
     return notifier;
 }
 
+namespace {
+
+// The last list read or written, as parsed rows: parsing years of activity costs tens of milliseconds, and
+// every streak summary reads the list.
+struct ParsedRows
+{
+    QString userId;
+    quint64 revision = 0;
+    QList<QJsonObject> rows;
+};
+
+std::optional<ParsedRows> &parsedRows()
+{
+    static std::optional<ParsedRows> parsed;
+    return parsed;
+}
+
+} // namespace
+
 QList<QJsonObject> FaithActivityService::deviceRows(const QString &userId)
 {
+    PreferenceStore &store = PreferenceStore::instance();
+    const quint64 revision = store.revision(listKey(userId));
+    auto &parsed = parsedRows();
+    if (parsed && parsed->userId == userId && parsed->revision == revision)
+        return parsed->rows;
     QList<QJsonObject> rows;
-    const QStringList texts =
-        PreferenceStore::instance().getStringList(listKey(userId)).value_or(QStringList());
+    const QStringList texts = store.getStringList(listKey(userId)).value_or(QStringList());
     rows.reserve(texts.size());
     for (const QString &text : texts) {
         const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
         if (document.isObject())
             rows.append(document.object());
     }
+    parsed = ParsedRows{userId, revision, rows};
     return rows;
 }
 
@@ -75,7 +99,9 @@ void FaithActivityService::writeDeviceRows(const QString &userId, const QList<QJ
     texts.reserve(rows.size());
     for (const QJsonObject &row : rows)
         texts.append(QString::fromUtf8(QJsonDocument(row).toJson(QJsonDocument::Compact)));
-    PreferenceStore::instance().setStringList(listKey(userId), texts);
+    PreferenceStore &store = PreferenceStore::instance();
+    store.setStringList(listKey(userId), texts);
+    parsedRows() = ParsedRows{userId, store.revision(listKey(userId)), rows};
 }
 
 QList<QJsonObject> FaithActivityService::cached()

@@ -102,29 +102,32 @@ int main(int argc, char **argv)
         syncs.push_back(millis(timer));
     }
 
-    const QList<QJsonObject> records = FaithActivityService::cached();
+    // The summary as the app asks for it (home badge, progress calendar): the device list included.
     std::vector<double> summaries;
     StreakSummary summary;
     for (int run = 0; run < 50; ++run) {
         QElapsedTimer timer;
         timer.start();
-        summary = await(StreakService::getSummary(records));
+        summary = await(StreakService::getSummary());
         summaries.push_back(millis(timer));
     }
+    // After a new activity is recorded the list is read from the store again once.
     QElapsedTimer readTimer;
     readTimer.start();
+    await(FaithActivityService::record(QStringLiteral("bible"), 1, {}));
+    summary = await(StreakService::getSummary());
+    const double afterRecordMs = millis(readTimer);
     const qsizetype read = FaithActivityService::cached().size();
-    const double readMs = millis(readTimer);
 
     std::printf("activity_bench: %d rows against %s%s\n", rowCount, qPrintable(stack.serverUrl().toString()),
                 stack.isOwn() ? " (throwaway stack)" : "");
     std::printf("  sync into an empty device: median %.1f ms, best %.1f ms over %d runs (%lld rows merged)\n",
                 median(syncs), *std::min_element(syncs.begin(), syncs.end()), runs, (long long)synced);
-    std::printf("  device list read (cached): %.1f ms for %lld rows\n", readMs, (long long)read);
-    std::printf(
-        "  streak summary over them: median %.2f ms, best %.2f ms over 50 runs (current %d, best %d)\n",
-        median(summaries), *std::min_element(summaries.begin(), summaries.end()), summary.currentStreak,
-        summary.longestStreak);
+    std::printf("  the app's streak summary over %lld device rows: median %.2f ms, best %.2f ms over 50 runs "
+                "(goal <= 10 ms; current %d, best %d)\n",
+                (long long)read, median(summaries), *std::min_element(summaries.begin(), summaries.end()),
+                summary.currentStreak, summary.longestStreak);
+    std::printf("  recording one activity, then the summary: %.2f ms\n", afterRecordMs);
     await(backend.auth().signOut());
     return 0;
 }

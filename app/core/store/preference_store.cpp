@@ -78,6 +78,7 @@ void PreferenceStore::write(const QString &key, Type type, const QVariant &value
     query.addBindValue(key);
     query.addBindValue(QString(QChar(char(type))));
     query.addBindValue(value);
+    ++revisions_[key];
     if (!query.exec())
         throw VeloriaError(QStringLiteral("Could not store \"%1\": %2").arg(key, query.lastError().text()));
 }
@@ -147,6 +148,7 @@ void PreferenceStore::remove(const QString &key)
     QSqlQuery query(QSqlDatabase::database(connection_, false));
     query.prepare(QStringLiteral("DELETE FROM preferences WHERE key = ?"));
     query.addBindValue(key);
+    ++revisions_[key];
     if (!query.exec())
         throw VeloriaError(QStringLiteral("Could not remove \"%1\": %2").arg(key, query.lastError().text()));
 }

@@ -3,6 +3,7 @@
 // Base64 photo) is written without rewriting unrelated keys. Keys are exact (case and spaces count). Each
 // value keeps its type; reading a key as another type gives no value. Writes throw VeloriaError on failure.
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -33,6 +34,9 @@ public:
 
     void remove(const QString &key);
     bool contains(const QString &key) const;
+    // Counts this process's writes and removals of a key, so a reader can keep what it parsed from the
+    // value until the key changes.
+    quint64 revision(const QString &key) const { return revisions_.value(key); }
     QStringList keys() const;
 
     const QString &path() const { return path_; }
@@ -51,6 +55,7 @@ private:
     QString path_;
     QString connection_;
     bool open_ = false;
+    QHash<QString, quint64> revisions_;
 };
 
 } // namespace veloria
