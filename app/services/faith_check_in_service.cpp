@@ -22,8 +22,16 @@ namespace veloria {
 namespace {
 
 const QString table = QStringLiteral("faith_check_ins");
+// Marks a device copy the backend has not stored yet; it is sent again on the next load.
+const QString pendingField = QStringLiteral("pending_upload");
 
-std::optional<FaithCheckInModel> deviceCopy(const QString &userId, const QString &today)
+struct DeviceCopy
+{
+    FaithCheckInModel checkIn;
+    bool pending = false;
+};
+
+std::optional<DeviceCopy> deviceCopy(const QString &userId, const QString &today)
 {
     const auto text = PreferenceStore::instance().getString(FaithCheckInService::deviceKey(userId));
     if (!text)
@@ -34,30 +42,53 @@ std::optional<FaithCheckInModel> deviceCopy(const QString &userId, const QString
     FaithCheckInModel stored = FaithCheckInModel::fromMap(document.object());
     if (stored.date() != today)
         return std::nullopt;
-    return stored;
+    return DeviceCopy{stored, document.object().value(pendingField).toBool()};
 }
 
-void storeDeviceCopy(const QString &userId, const FaithCheckInModel &checkIn)
+void storeDeviceCopy(const QString &userId, const FaithCheckInModel &checkIn, bool pending = false)
 {
+    QJsonObject map = checkIn.toMap();
+    if (pending)
+        map.insert(pendingField, true);
     PreferenceStore::instance().setString(
         FaithCheckInService::deviceKey(userId),
-        QString::fromUtf8(QJsonDocument(checkIn.toMap()).toJson(QJsonDocument::Compact)));
+        QString::fromUtf8(QJsonDocument(map).toJson(QJsonDocument::Compact)));
+}
+
+// Upserts the check-in on (user_id, check_in_date); true when the backend stored it.
+QCoro::Task<bool> upload(QString userId, FaithCheckInModel checkIn)
+{
+    QJsonObject row = checkIn.toMap();
+    row.insert(QStringLiteral("user_id"), userId);
+    row.insert(QStringLiteral("updated_at"), ProfileService::timestamp());
+    try {
+        co_await withTimeout(BackendClient::instance()
+                                 .from(table)
+                                 .upsert(row, QStringLiteral("user_id,check_in_date"))
+                                 .execute(),
+                             FaithCheckInService::backendLimit);
+        co_return true;
+    } catch (const std::exception &error) {
+        qDebug().noquote() << QStringLiteral("CHECK-IN SAVE PENDING: ") + errorText(error);
+    }
+    co_return false;
 }
 
 // The reference of the latest earlier check-in with this mood, or none.
 QCoro::Task<std::optional<QString>> previousReference(QString userId, QString mood, QString today)
 {
     try {
-        const QJsonValue row = co_await BackendClient::instance()
-                                   .from(table)
-                                   .select(QStringLiteral("verse_reference"))
-                                   .eq(QStringLiteral("user_id"), userId)
-                                   .eq(QStringLiteral("mood"), mood)
-                                   .lt(QStringLiteral("check_in_date"), today)
-                                   .order(QStringLiteral("check_in_date"))
-                                   .limit(1)
-                                   .maybeSingle()
-                                   .execute();
+        const QJsonValue row = co_await withTimeout(BackendClient::instance()
+                                                        .from(table)
+                                                        .select(QStringLiteral("verse_reference"))
+                                                        .eq(QStringLiteral("user_id"), userId)
+                                                        .eq(QStringLiteral("mood"), mood)
+                                                        .lt(QStringLiteral("check_in_date"), today)
+                                                        .order(QStringLiteral("check_in_date"))
+                                                        .limit(1)
+                                                        .maybeSingle()
+                                                        .execute(),
+                                                    FaithCheckInService::backendLimit);
         const QJsonValue reference = row.toObject().value(QStringLiteral("verse_reference"));
         if (reference.isString())
             co_return reference.toString();
@@ -95,24 +126,36 @@ QCoro::Task<std::optional<FaithCheckInModel>> FaithCheckInService::loadToday()
     if (userId.isEmpty())
         co_return std::nullopt;
     const QString today = StreakLogic::dateKey(Clock::now());
-    const std::optional<FaithCheckInModel> local = deviceCopy(userId, today);
+    const std::optional<DeviceCopy> local = deviceCopy(userId, today);
+    // A check-in the backend never got is newer than anything it holds: send it, keep it.
+    if (local && local->pending) {
+        if (co_await upload(userId, local->checkIn))
+            storeDeviceCopy(userId, local->checkIn);
+        co_return local->checkIn;
+    }
+    const std::optional<FaithCheckInModel> localCheckIn =
+        local ? std::optional(local->checkIn) : std::nullopt;
     try {
-        const QJsonValue row = co_await BackendClient::instance()
-                                   .from(table)
-                                   .select()
-                                   .eq(QStringLiteral("user_id"), userId)
-                                   .eq(QStringLiteral("check_in_date"), today)
-                                   .maybeSingle()
-                                   .execute();
+        const QJsonValue row = co_await withTimeout(BackendClient::instance()
+                                                        .from(table)
+                                                        .select()
+                                                        .eq(QStringLiteral("user_id"), userId)
+                                                        .eq(QStringLiteral("check_in_date"), today)
+                                                        .maybeSingle()
+                                                        .execute(),
+                                                    backendLimit);
         if (!row.isObject())
-            co_return local;
+            co_return localCheckIn;
         const FaithCheckInModel remote = FaithCheckInModel::fromMap(row.toObject());
+        // A save made meanwhile on this device wins over the row read before it.
+        if (const auto now = deviceCopy(userId, today); now && now->pending)
+            co_return now->checkIn;
         storeDeviceCopy(userId, remote);
         co_return remote;
     } catch (const std::exception &error) {
         qDebug().noquote() << QStringLiteral("CHECK-IN LOAD ERROR: ") + errorText(error);
     }
-    co_return local;
+    co_return localCheckIn;
 }
 
 QCoro::Task<FaithCheckInModel> FaithCheckInService::save(QString mood)
@@ -139,19 +182,12 @@ QCoro::Task<FaithCheckInModel> FaithCheckInService::save(QString mood)
                              : chosen.text;
 
     const FaithCheckInModel checkIn(mood, today, chosen.reference, text);
-    storeDeviceCopy(userId, checkIn);
+    storeDeviceCopy(userId, checkIn, true);
     store.setString(lastVerseKey(userId, mood), chosen.reference);
-
-    QJsonObject row = checkIn.toMap();
-    row.insert(QStringLiteral("user_id"), userId);
-    row.insert(QStringLiteral("updated_at"), ProfileService::timestamp());
-    try {
-        co_await BackendClient::instance()
-            .from(table)
-            .upsert(row, QStringLiteral("user_id,check_in_date"))
-            .execute();
-    } catch (const std::exception &error) {
-        qDebug().noquote() << QStringLiteral("CHECK-IN SAVE PENDING: ") + errorText(error);
+    if (co_await upload(userId, checkIn)) {
+        // Cleared only if no newer check-in replaced the copy while the upload ran.
+        if (const auto now = deviceCopy(userId, today); now && now->checkIn.toMap() == checkIn.toMap())
+            storeDeviceCopy(userId, checkIn);
     }
 
     co_await FaithActivityService::record(QStringLiteral("check_in"), 1, QStringLiteral("daily-check-in"));

@@ -15,6 +15,9 @@ class FaithCheckInService
 public:
     // The longest a save waits for the Bible look-up before it uses the table's text.
     static constexpr std::chrono::milliseconds lookupLimit{4000};
+    // Each backend call of a check-in waits at most this long; the device copy carries the check-in
+    // meanwhile.
+    static constexpr std::chrono::milliseconds backendLimit{4000};
 
     // Today's check-in: the backend row when there is one, else today's device copy; none when signed out.
     static QCoro::Task<std::optional<FaithCheckInModel>> loadToday();

@@ -15,7 +15,8 @@ Item {
     implicitHeight: inner.childrenRect.height + 2 * padding
 
     opacity: 0
-    transform: Translate { id: shift; y: card.height * 0.04 }
+    // No binding on the offset: a later height change (a check-in opening its panel) must not move the card.
+    transform: Translate { id: shift }
 
     // Widening faint layers approximate black at 5 % blurred by 18 pixels, 8 pixels down.
     Repeater {
@@ -49,7 +50,7 @@ Item {
     ParallelAnimation {
         id: entrance
         property bool finishedOnce: false
-        NumberAnimation { target: shift; property: "y"; to: 0; duration: 340; easing.type: Easing.OutCubic }
+        NumberAnimation { target: shift; property: "y"; from: card.height * 0.04; to: 0; duration: 340; easing.type: Easing.OutCubic }
         NumberAnimation { target: card; property: "opacity"; to: 1; duration: 340; easing.type: Easing.InCubic }
         onFinished: finishedOnce = true
     }

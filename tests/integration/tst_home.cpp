@@ -247,6 +247,71 @@ private slots:
         QCOMPARE(selectAll(QStringLiteral("faith_check_ins"), user).size(), 0);
     }
 
+    void checkInMadeOfflineWinsAndReachesTheBackendLater()
+    {
+        const QString user = signUpFresh();
+        await(FaithCheckInService::save(QStringLiteral("grateful")));
+        FaithCheckInModel offline;
+        {
+            Reconfigured down([](BackendConfig &config) {
+                config.url = QUrl(QStringLiteral("http://127.0.0.1:9"));
+                config.bibleUrl = QUrl(QStringLiteral("http://127.0.0.1:9/bible"));
+            });
+            offline = await(FaithCheckInService::save(QStringLiteral("tired")));
+        }
+        // Back online: the morning's row must not replace the newer choice, which is sent now.
+        const auto loaded = await(FaithCheckInService::loadToday());
+        QVERIFY(loaded);
+        QCOMPARE(*loaded, offline);
+        const QJsonArray rows = selectAll(QStringLiteral("faith_check_ins"), user);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows.first()[QStringLiteral("mood")].toString(), QStringLiteral("tired"));
+        QCOMPARE(await(FaithCheckInService::loadToday())->mood(), QStringLiteral("tired"));
+    }
+
+    void checkInAgainstAFrozenBackendShowsAtOnceAndEndsInSeconds()
+    {
+        signUpFresh();
+        HomeScreenState home;
+        QTRY_VERIFY_WITH_TIMEOUT(!home.loading(), 10000);
+        SlowVerseServer frozen(60000);
+        Reconfigured slow(
+            [&](BackendConfig &config) { config.url = frozen.url().adjusted(QUrl::RemovePath); });
+        QElapsedTimer timer;
+        timer.start();
+        home.saveCheckIn(QStringLiteral("anxious"));
+        QVERIFY(home.saving());
+        QCOMPARE(home.savingMood(), QStringLiteral("anxious"));
+        home.saveCheckIn(QStringLiteral("tired")); // a second press while the first runs is ignored
+        QCOMPARE(home.savingMood(), QStringLiteral("anxious"));
+        QTRY_VERIFY_WITH_TIMEOUT(!home.saving(), 15000);
+        QVERIFY2(timer.elapsed() < 12000, qPrintable(QString::number(timer.elapsed())));
+        QVERIFY(home.checkIn());
+        QCOMPARE(home.checkIn()->mood(), QStringLiteral("anxious"));
+    }
+
+    void streakFromASyncDuringTheLoadIsNotReplacedByTheLoad()
+    {
+        // A new device: the day's activity is only on the backend until the first sync brings it.
+        const QString user = signUpFresh();
+        const QString today = StreakLogic::dateKey(Clock::now());
+        await(backend()
+                  .from(QStringLiteral("faith_activity"))
+                  .insert(QJsonObject{{"id", user + QStringLiteral("-check_in-daily-check-in-") + today},
+                                      {"user_id", user},
+                                      {"kind", "check_in"},
+                                      {"amount", 1},
+                                      {"activity_date", today}})
+                  .execute());
+        HomeScreenState home;
+        FaithActivityService::load(); // the shell's sync, running beside the home's first load
+        QTRY_VERIFY_WITH_TIMEOUT(!home.loading(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(home.currentStreak(), 1, 5000);
+        QTest::qWait(300);
+        QCOMPARE(home.currentStreak(), 1);
+        QVERIFY(home.completedToday());
+    }
+
     void yesterdaysDeviceCopyIsNotShownToday()
     {
         const QString user = signUpFresh();

@@ -166,6 +166,7 @@ Item {
                 width: parent.width
                 checkIn: homeState.checkIn
                 busy: homeState.saving
+                savingMood: homeState.savingMood
                 onMoodSelected: mood => homeState.saveCheckIn(mood)
                 onReflect: homeState.reflectOnCheckIn()
             }

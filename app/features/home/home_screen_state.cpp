@@ -134,8 +134,6 @@ QCoro::Task<void> HomeScreenState::load()
     QString nextName = QStringLiteral("Friend");
     QString nextReference = reference;
     QString nextText = text;
-    StreakSummary nextSummary = summary;
-    std::optional<FaithCheckInModel> nextCheckIn = todayCheckIn;
 
     try {
         const std::optional<QJsonObject> profile = co_await ProfileService::getProfile();
@@ -148,15 +146,26 @@ QCoro::Task<void> HomeScreenState::load()
     }
     if (!shown)
         co_return;
+    const quint64 summaryRead = ++summaryReads;
     try {
-        nextSummary = co_await StreakService::getSummary();
+        const StreakSummary nextSummary = co_await StreakService::getSummary();
+        if (!shown)
+            co_return;
+        showSummary(summaryRead, nextSummary);
     } catch (const std::exception &error) {
         qDebug().noquote() << QStringLiteral("HOME STREAK LOAD ERROR: ") + errorText(error);
     }
     if (!shown)
         co_return;
+    const quint64 checkInRead = ++checkInReads;
     try {
-        nextCheckIn = co_await FaithCheckInService::loadToday();
+        const std::optional<FaithCheckInModel> nextCheckIn = co_await FaithCheckInService::loadToday();
+        if (!shown)
+            co_return;
+        if (checkInRead > checkInShown && !isSaving) {
+            checkInShown = checkInRead;
+            todayCheckIn = nextCheckIn;
+        }
     } catch (const std::exception &error) {
         qDebug().noquote() << QStringLiteral("HOME CHECK-IN LOAD ERROR: ") + errorText(error);
     }
@@ -179,9 +188,16 @@ QCoro::Task<void> HomeScreenState::load()
     name = nextName;
     reference = nextReference;
     text = nextText;
-    summary = nextSummary;
-    todayCheckIn = nextCheckIn;
     isLoading = false;
+    emit changed();
+}
+
+void HomeScreenState::showSummary(quint64 read, const StreakSummary &next)
+{
+    if (read <= summaryShown)
+        return;
+    summaryShown = read;
+    summary = next;
     emit changed();
 }
 
@@ -216,12 +232,12 @@ QCoro::Task<void> HomeScreenState::loadGoal()
 QCoro::Task<void> HomeScreenState::activityChanged()
 {
     StillShown shown(this);
+    const quint64 read = ++summaryReads;
     try {
         const StreakSummary next = co_await StreakService::getSummary();
         if (!shown)
             co_return;
-        summary = next;
-        emit changed();
+        showSummary(read, next);
     } catch (const std::exception &error) {
         qDebug().noquote() << QStringLiteral("HOME STREAK LOAD ERROR: ") + errorText(error);
     }
@@ -236,6 +252,8 @@ QCoro::Task<void> HomeScreenState::activityChanged()
 
 void HomeScreenState::saveCheckIn(const QString &mood)
 {
+    if (isSaving)
+        return; // one check-in at a time; a second press while it runs does nothing
     save(mood);
 }
 
@@ -243,11 +261,15 @@ QCoro::Task<void> HomeScreenState::save(QString mood)
 {
     StillShown shown(this);
     isSaving = true;
+    moodBeingSaved = mood;
+    // Whatever a load read before this save must not replace what the save gives.
+    const quint64 read = ++checkInReads;
     emit changed();
     try {
         const FaithCheckInModel saved = co_await FaithCheckInService::save(mood);
         if (!shown)
             co_return;
+        checkInShown = std::max(checkInShown, read);
         todayCheckIn = saved;
     } catch (const std::exception &error) {
         if (!shown)
@@ -255,6 +277,7 @@ QCoro::Task<void> HomeScreenState::save(QString mood)
         emit message(errorText(error), 4000);
     }
     isSaving = false;
+    moodBeingSaved.clear();
     emit changed();
 }
 

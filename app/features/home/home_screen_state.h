@@ -41,6 +41,8 @@ class HomeScreenState : public QObject
     // Today's check-in as {mood, label, verseReference, verseText, prayer, prompt}; empty when none.
     Q_PROPERTY(QVariantMap checkIn READ checkInMap NOTIFY changed)
     Q_PROPERTY(bool saving READ saving NOTIFY changed)
+    // The mood being saved, shown on the card at once while the save runs; empty otherwise.
+    Q_PROPERTY(QString savingMood READ savingMood NOTIFY changed)
     Q_PROPERTY(QVariantList quickActions READ quickActions CONSTANT)
 
 public:
@@ -73,6 +75,7 @@ public:
     std::optional<FaithCheckInModel> checkIn() const { return todayCheckIn; }
     std::optional<QString> goalText() const { return goal; }
     bool saving() const { return isSaving; }
+    QString savingMood() const { return isSaving ? moodBeingSaved : QString(); }
     QVariantList quickActions() const;
 
     // Loads everything shown; each source fails on its own.
@@ -97,6 +100,7 @@ signals:
 private:
     QCoro::Task<void> loadGoal();
     QCoro::Task<void> activityChanged();
+    void showSummary(quint64 read, const StreakSummary &next);
     QCoro::Task<std::optional<int>> countOpenTasks();
 
     std::optional<QString> goal;
@@ -108,6 +112,13 @@ private:
     std::optional<FaithCheckInModel> todayCheckIn;
     bool isLoading = true;
     bool isSaving = false;
+    QString moodBeingSaved;
+    // Reads overlap (a load, an activity change, a save); each value keeps the one whose read started last,
+    // so a load that began before a check-in was saved cannot put the older state back.
+    quint64 summaryReads = 0;
+    quint64 summaryShown = 0;
+    quint64 checkInReads = 0;
+    quint64 checkInShown = 0;
     QList<QMetaObject::Connection> listeners;
 };
 

@@ -8,6 +8,8 @@ PremiumCard {
     id: card
     property var checkIn: ({})
     property bool busy: false
+    // The mood being saved: shown as chosen at once, with a spinner, until the save ends.
+    property string savingMood: ""
     readonly property bool hasCheckIn: checkIn !== undefined && checkIn !== null && checkIn.mood !== undefined
     signal moodSelected(string mood)
     signal reflect()
@@ -35,9 +37,10 @@ PremiumCard {
                 delegate: Rectangle {
                     id: chip
                     required property var modelData
-                    readonly property bool selected: card.hasCheckIn && card.checkIn.mood === modelData.mood
+                    readonly property bool selected: card.savingMood !== "" ? card.savingMood === modelData.mood
+                                                                           : card.hasCheckIn && card.checkIn.mood === modelData.mood
                     objectName: "mood_" + modelData.mood
-                    width: chipText.implicitWidth + 28
+                    width: chipText.implicitWidth + 28 + (savingSpinner.visible ? savingSpinner.width + 6 : 0)
                     height: 36
                     radius: height / 2
                     color: selected ? Qt.rgba(card.primary.r, card.primary.g, card.primary.b, 0.16)
@@ -48,12 +51,22 @@ PremiumCard {
                     Accessible.name: modelData.text
                     Accessible.checked: selected
                     activeFocusOnTab: true
-                    Keys.onReturnPressed: card.moodSelected(modelData.mood)
-                    Keys.onSpacePressed: card.moodSelected(modelData.mood)
+                    Keys.onReturnPressed: if (!card.busy) card.moodSelected(modelData.mood)
+                    Keys.onSpacePressed: if (!card.busy) card.moodSelected(modelData.mood)
 
+                    VeloriaSpinner {
+                        id: savingSpinner
+                        objectName: "checkInSaving"
+                        visible: card.busy && chip.selected
+                        size: 16
+                        color: card.primary
+                        anchors.verticalCenter: parent.verticalCenter
+                        x: 12
+                    }
                     Text {
                         id: chipText
-                        anchors.centerIn: parent
+                        anchors.verticalCenter: parent.verticalCenter
+                        x: savingSpinner.visible ? savingSpinner.x + savingSpinner.width + 6 : 14
                         text: chip.modelData.text
                         font: VeloriaTheme.labelLarge
                         color: chip.selected ? card.primary : VeloriaThemeHelpers.veloriaBodyText
