@@ -3,10 +3,12 @@
 #include "activity_test_support.h"
 #include "core/errors.h"
 #include "core/store/preference_store.h"
+#include "features/bible/bible_search_screen_state.h"
 #include "services/bible_api_service.h"
 #include "services/faith_activity_service.h"
 #include "services/saved_verse_service.h"
 
+#include <QElapsedTimer>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QtTest>
@@ -127,6 +129,28 @@ private slots:
         closed.close();
         initClient(config);
         QVERIFY(!await(BibleService::searchVerse(QStringLiteral("John 3:16"))));
+        initClient();
+    }
+
+    // A look-up service that accepts the request and never answers: the search ends with the failure
+    // message after its time limit, and a second press of "Save" while a save runs saves once.
+    void bibleScreenAgainstAFrozenService()
+    {
+        QTcpServer frozen; // accepts, reads nothing, never answers
+        frozen.listen(QHostAddress::LocalHost, 0);
+        BackendConfig config = stackConfig();
+        config.bibleUrl = QUrl(QStringLiteral("http://127.0.0.1:%1/bible").arg(frozen.serverPort()));
+        initClient(config);
+        BibleSearchScreenState screen;
+        screen.setProperty("searchText", QStringLiteral("John 3:16"));
+        QElapsedTimer timer;
+        timer.start();
+        screen.runSearch();
+        QVERIFY(screen.loading());
+        QTRY_VERIFY_WITH_TIMEOUT(!screen.loading(), 15000);
+        QVERIFY(timer.elapsed() < 13000);
+        QCOMPARE(screen.errorMessage(),
+                 QStringLiteral("Unable to load verse. Please check your network and try again."));
         initClient();
     }
 

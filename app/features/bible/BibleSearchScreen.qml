@@ -272,8 +272,8 @@ Item {
                             id: noteArea
                             objectName: "noteField"
                             width: parent.width
-                            // One to four lines.
-                            height: Math.min(Math.max(contentHeight, font.pixelSize * 1.4) , font.pixelSize * 1.4 * 4) + topPadding + bottomPadding
+                            // Grows with its text, so every line (and the caret) stays in view.
+                            height: Math.max(contentHeight, font.pixelSize * 1.4) + topPadding + bottomPadding
                             padding: 14
                             topPadding: 26
                             wrapMode: TextEdit.Wrap
@@ -352,6 +352,7 @@ Item {
                                     name: "bookmark"
                                     color: parent.shownText
                                 }
+                                enabled: !screenState.saving
                                 onClicked: screenState.save()
                             }
                             OutlinedButton {

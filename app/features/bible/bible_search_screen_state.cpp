@@ -1,13 +1,17 @@
 #include "bible_search_screen_state.h"
 
 #include "core/clock.h"
+#include "core/errors.h"
+#include "core/navigation/app_shell.h"
 #include "core/navigation/navigator.h"
 #include "core/still_shown.h"
+#include "core/with_timeout.h"
 #include "services/bible_api_service.h"
 #include "services/faith_activity_service.h"
 #include "services/saved_verse_service.h"
 
 #include <QDebug>
+#include <QScopeGuard>
 
 namespace veloria {
 
@@ -109,7 +113,12 @@ QCoro::Task<void> BibleSearchScreenState::search(QString referenceOverride)
     highlight = false;
     emit changed();
 
-    const std::optional<QString> answer = co_await BibleService::searchVerse(wanted);
+    std::optional<QString> answer;
+    try {
+        answer = co_await withTimeout(BibleService::searchVerse(wanted), lookupLimit);
+    } catch (const TimeoutError &) {
+        answer.reset(); // reported like any failed look-up
+    }
     if (!shown)
         co_return;
     if (!answer)
@@ -128,8 +137,16 @@ QCoro::Task<void> BibleSearchScreenState::search(QString referenceOverride)
 QCoro::Task<void> BibleSearchScreenState::saveCurrentVerse()
 {
     StillShown shown(this);
-    if (verse.isEmpty() || reference.isEmpty())
-        co_return;
+    if (verse.isEmpty() || reference.isEmpty() || isSaving)
+        co_return; // a second press while a save runs does nothing
+    isSaving = true;
+    emit changed();
+    const auto done = qScopeGuard([this, shown] {
+        if (shown) {
+            isSaving = false;
+            emit changed();
+        }
+    });
     const QString id = Clock::now().toString(Qt::ISODateWithMs);
     const SavedVerseModel model(id, reference, verse, noteText.trimmed(),
                                 Clock::now().toString(Qt::ISODateWithMs), highlight,
@@ -163,10 +180,9 @@ QCoro::Task<void> BibleSearchScreenState::deleteSavedVerse(QString id)
 
 QCoro::Task<void> BibleSearchScreenState::openJournal()
 {
-    // The same page the "/journal" route gives: the shell on its Journal section.
-    const QString page = QStringLiteral("AppShell");
-    const QVariantMap properties{{QStringLiteral("initialIndex"), 1}};
-    co_await Navigator::instance()->push(page, properties);
+    // The Journal section of the shell this page lives in (not a second shell on top).
+    AppShell::selectTab(this, 1);
+    co_return;
 }
 
 } // namespace veloria

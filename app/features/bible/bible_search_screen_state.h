@@ -8,6 +8,7 @@
 #include <QQmlParserStatus>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
+#include <chrono>
 #include <qcoro/qcorotask.h>
 
 namespace veloria {
@@ -23,6 +24,7 @@ class BibleSearchScreenState : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString currentReference READ currentReference NOTIFY changed)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY changed)
     Q_PROPERTY(bool loading READ loading NOTIFY changed)
+    Q_PROPERTY(bool saving READ saving NOTIFY changed)
     Q_PROPERTY(bool highlight MEMBER highlight NOTIFY changed)
     Q_PROPERTY(QString savedFilter READ savedFilter WRITE setSavedFilter NOTIFY changed)
     Q_PROPERTY(int view MEMBER view NOTIFY changed)
@@ -46,6 +48,9 @@ public:
     const QString &currentReference() const { return reference; }
     QString errorMessage() const { return error; }
     bool loading() const { return isLoading; }
+    bool saving() const { return isSaving; }
+    // A look-up that has not answered by then counts as failed, so the search can be repeated.
+    static constexpr std::chrono::milliseconds lookupLimit{10000};
     const QString &savedFilter() const { return filter; }
     void setSavedFilter(const QString &value);
     int savedCount() const { return int(saved.size()); }
@@ -82,6 +87,7 @@ signals:
 private:
     QString searchText, noteText, verse, reference, error, filter = QStringLiteral("all");
     bool isLoading = false, highlight = false;
+    bool isSaving = false;
     int view = 0;
     QList<SavedVerseModel> saved;
 };
