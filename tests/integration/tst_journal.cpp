@@ -312,7 +312,8 @@ private slots:
         screen.load();
         QVERIFY(QTest::qWaitFor([&] { return !screen.loading(); }, 5000));
         QCOMPARE(screen.journals().size(), 2);
-        QCOMPARE(screen.notebooks(), QStringList({"Psalms"}));
+        // The notebook rows and the notebooks entries carry ("Plain" went to the default one).
+        QCOMPARE(screen.notebooks(), QStringList({"Psalms", "My Notebook"}));
 
         screen.setQuery("  GRACE ");
         QCOMPARE(screen.visibleJournals().size(), 1);

@@ -2,13 +2,13 @@ import QtQuick
 import QtQuick.Controls
 import Veloria
 
-// One entry in the list: category pill, menu (Edit, Delete), title, formatted content and the date as stored.
+// One entry in the list: category pill, menu (Edit, Delete), title, formatted content and the local date.
 Item {
     id: card
     property string title: ""
     property string category: ""
     property string content: ""
-    property string createdAt: ""
+    property string dateLabel: ""
     signal edit()
     signal remove()
 
@@ -50,7 +50,9 @@ Item {
                     color: VeloriaTheme.pick("#261D1E", "#24B9868D")
                     Text {
                         id: pill
+                        objectName: "journalCardCategory"
                         anchors.centerIn: parent
+                        textFormat: Text.PlainText
                         text: card.category
                         font: VeloriaTheme.font("PlusJakarta", 700, 12)
                         color: VeloriaThemeHelpers.veloriaTitleColor
@@ -88,6 +90,7 @@ Item {
             Text {
                 objectName: "journalCardTitle"
                 width: parent.width
+                textFormat: Text.PlainText
                 text: card.title.trim().length > 0 ? card.title : "Untitled Entry"
                 font: VeloriaTheme.font("Cormorant", 600, 26)
                 color: VeloriaThemeHelpers.veloriaTitleColor
@@ -114,10 +117,12 @@ Item {
         }
 
         Text {
+            objectName: "journalCardDate"
             anchors.left: parent.left
             anchors.bottom: parent.bottom
             anchors.margins: 20
-            text: card.createdAt
+            textFormat: Text.PlainText
+            text: card.dateLabel
             font: VeloriaTheme.bodySmall
             color: VeloriaThemeHelpers.veloriaMutedText
         }

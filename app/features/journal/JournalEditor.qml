@@ -21,8 +21,8 @@ Rectangle {
         id: editorState
         objectName: "journalEditorState"
         onBodyReplaced: {
-            body.text = editorState.content
-            body.cursorPosition = editorState.cursorPosition
+            writingCard.body.text = editorState.content
+            writingCard.body.cursorPosition = editorState.cursorPosition
         }
     }
     Component.onCompleted: editorState.open(entryId, title, content, category, folder)
@@ -109,150 +109,15 @@ Rectangle {
                 onColour: value => editorState.applyColor(value)
             }
 
-            // Category and notebook, folded away at first.
-            VeloriaCard {
-                id: details
-                property bool expanded: false
+            JournalEditorDetails {
                 width: parent.width
-                padding: 0
-                implicitHeight: detailsColumn.implicitHeight
-                height: implicitHeight
-                radius: 20
-
-                Column {
-                    id: detailsColumn
-                    width: parent.width
-
-                    AbstractButton {
-                        id: detailsHeader
-                        objectName: "journalDetailsHeader"
-                        width: parent.width
-                        height: 52
-                        Accessible.name: editorState.sectionHeading
-                        onClicked: details.expanded = !details.expanded
-                        contentItem: Item {
-                            Text {
-                                objectName: "journalDetailsHeading"
-                                anchors.left: parent.left
-                                anchors.leftMargin: 20
-                                anchors.verticalCenter: parent.verticalCenter
-                                text: editorState.sectionHeading
-                                font: VeloriaTheme.font("PlusJakarta", 600, 14)
-                                color: VeloriaThemeHelpers.veloriaTitleColor
-                            }
-                            JournalIcon {
-                                anchors.right: parent.right
-                                anchors.rightMargin: 20
-                                anchors.verticalCenter: parent.verticalCenter
-                                name: "chevron"
-                                size: 20
-                                rotation: details.expanded ? 180 : 0
-                                color: VeloriaThemeHelpers.veloriaMutedText
-                            }
-                        }
-                    }
-
-                    Column {
-                        visible: details.expanded
-                        width: parent.width
-                        padding: 20
-                        topPadding: 0
-                        spacing: 12
-
-                        Flow {
-                            objectName: "journalCategory"
-                            width: parent.width - 40
-                            spacing: 8
-                            Repeater {
-                                model: editorState.categories
-                                JournalChip {
-                                    required property string modelData
-                                    text: modelData
-                                    selected: modelData === editorState.category
-                                    onClicked: editorState.category = modelData
-                                }
-                            }
-                        }
-
-                        VeloriaTextField {
-                            id: notebookField
-                            objectName: "journalNotebookField"
-                            width: parent.width - 40
-                            label: "Notebook (choose or create)"
-                            maximumLength: 60
-                            text: editorState.notebook
-                            onTextEdited: editorState.notebook = text
-                        }
-
-                        Flow {
-                            width: parent.width - 40
-                            spacing: 8
-                            Repeater {
-                                model: notebookField.activeFocus ? editorState.notebookChoices : []
-                                JournalChip {
-                                    required property string modelData
-                                    text: modelData
-                                    iconName: "folder"
-                                    selected: modelData === editorState.notebook
-                                    onClicked: editorState.notebook = modelData
-                                }
-                            }
-                        }
-                    }
-                }
+                editorState: page.state
             }
 
-            // The writing card.
-            VeloriaCard {
+            JournalWritingCard {
+                id: writingCard
                 width: parent.width
-                implicitHeight: writing.implicitHeight + 2 * padding
-                height: implicitHeight
-                padding: 24
-
-                Column {
-                    id: writing
-                    width: parent.width
-                    spacing: 12
-
-                    JournalTitleField {
-                        width: parent.width
-                        text: editorState.title
-                        onTextEdited: editorState.title = text
-                    }
-                    Rectangle { width: parent.width; height: 1; color: VeloriaThemeHelpers.veloriaBorder }
-
-                    T.TextArea {
-                        id: body
-                        objectName: "journalBody"
-                        width: parent.width
-                        // At least eight lines, growing with the text.
-                        implicitHeight: Math.max(contentHeight, 8 * 16 * 1.7) + topPadding + bottomPadding
-                        padding: 0
-                        topPadding: 4
-                        wrapMode: TextEdit.Wrap
-                        font: VeloriaTheme.font("PlusJakarta", 400, 16)
-                        color: VeloriaThemeHelpers.veloriaBodyText
-                        selectionColor: VeloriaThemeHelpers.accent
-                        selectedTextColor: "#FFFFFF"
-                        placeholderText: "What's on your heart today?"
-                        placeholderTextColor: VeloriaThemeHelpers.veloriaMutedText
-                        Accessible.name: "Journal text"
-                        onTextChanged: editorState.content = text
-                        // Before any selection the cursor sits at the end, where an unselected format goes.
-                        onSelectionStartChanged: editorState.setSelection(selectionStart, selectionEnd)
-                        onSelectionEndChanged: editorState.setSelection(selectionStart, selectionEnd)
-                        onCursorPositionChanged: editorState.setSelection(selectionStart, selectionEnd)
-                        Text {
-                            // The templates draw no placeholder of their own.
-                            x: body.leftPadding
-                            y: body.topPadding
-                            visible: body.text.length === 0 && body.preeditText.length === 0
-                            text: body.placeholderText
-                            font: body.font
-                            color: body.placeholderTextColor
-                        }
-                    }
-                }
+                editorState: page.state
             }
 
             TextButton {
@@ -270,33 +135,9 @@ Rectangle {
                 }
             }
 
-            VeloriaCard {
-                objectName: "journalPreview"
-                visible: editorState.previewShown
+            JournalPreviewCard {
                 width: parent.width
-                implicitHeight: previewColumn.implicitHeight + 2 * padding
-                height: implicitHeight
-                padding: 24
-                Column {
-                    id: previewColumn
-                    width: parent.width
-                    spacing: 10
-                    Text {
-                        text: "Preview"
-                        font: VeloriaTheme.font("PlusJakarta", 800, 15)
-                        color: VeloriaThemeHelpers.veloriaTitleColor
-                    }
-                    Text {
-                        objectName: "journalPreviewText"
-                        width: parent.width
-                        text: JournalText.richText(editorState.content, color)
-                        textFormat: Text.RichText
-                        wrapMode: Text.Wrap
-                        font: VeloriaTheme.font("PlusJakarta", 400, 15)
-                        lineHeight: 1.6
-                        color: VeloriaTheme.pick("#EDE6E2", "#2A1A1A")
-                    }
-                }
+                editorState: page.state
             }
         }
     }

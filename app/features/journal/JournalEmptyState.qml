@@ -4,6 +4,8 @@ import Veloria
 // Shown when no entry is visible: none written yet, or all hidden by the filter or search.
 VeloriaCard {
     id: empty
+    property string heading: "No journal entries yet"
+    property string text: "Start your first reflection today ✨"
     signal write()
 
     objectName: "journalEmptyState"
@@ -26,7 +28,8 @@ VeloriaCard {
         Text {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: "No journal entries yet"
+            objectName: "journalEmptyHeading"
+            text: empty.heading
             font: VeloriaTheme.font("Cormorant", 700, 26)
             color: VeloriaThemeHelpers.veloriaTitleColor
             wrapMode: Text.WordWrap
@@ -34,7 +37,7 @@ VeloriaCard {
         Text {
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
-            text: "Start your first reflection today ✨"
+            text: empty.text
             font: VeloriaTheme.bodyMedium
             color: VeloriaThemeHelpers.veloriaMutedText
             wrapMode: Text.WordWrap

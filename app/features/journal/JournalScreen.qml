@@ -2,12 +2,17 @@ import QtQuick
 import QtQuick.Controls
 import Veloria
 
-// The Journal tab: notebooks, search and the entries as cards.
+// The Journal tab: notebooks, search and the entries as cards. The whole page is one grid view, so only
+// the cards on screen exist, and the heading, notebook bar and search scroll with them as its header.
 Rectangle {
     id: page
     readonly property alias state: screenState
     readonly property real sideMargin: width > 900 ? 40 : 24
-    readonly property int columns: grid.width > 700 ? 2 : 1
+    readonly property real columnWidth: Math.max(0, Math.min(820, width - 2 * sideMargin))
+    readonly property real columnX: (width - columnWidth) / 2
+    readonly property int columns: columnWidth > 700 ? 2 : 1
+    readonly property real gap: 16
+    readonly property real cardWidth: (columnWidth - (columns - 1) * gap) / columns
 
     objectName: "journalScreen"
     color: VeloriaTheme.background
@@ -21,129 +26,78 @@ Rectangle {
     Shortcut { sequences: [StandardKey.Refresh, "Ctrl+R"]; onActivated: screenState.load() }
     Shortcut { sequence: StandardKey.New; onActivated: screenState.openEditor() }
 
-    Flickable {
-        id: flick
+    Connections {
+        target: screenState
+        property real keptY: 0
+        function onEntriesAboutToReload() { keptY = grid.contentY - grid.originY }
+        function onEntriesReloaded() {
+            grid.contentY = grid.originY + Math.max(0, Math.min(keptY, grid.contentHeight - grid.height))
+        }
+    }
+
+    GridView {
+        id: grid
+        objectName: "journalGrid"
         anchors.fill: parent
-        contentHeight: content.height + 128
+        cellWidth: width / page.columns
+        cellHeight: 310 + page.gap
+        model: screenState.loading ? null : screenState.entries
         boundsBehavior: Flickable.DragOverBounds
         ScrollBar.vertical: ScrollBar {}
         // Pull down past the top to refresh.
-        onDragEnded: if (contentY < -72) screenState.load()
+        onDragEnded: if (verticalOvershoot < -72) screenState.load()
 
-        Column {
-            id: content
-            x: (flick.width - width) / 2
-            y: 32
-            width: Math.min(820, flick.width - 2 * page.sideMargin)
-            spacing: 18
+        header: JournalListHeader {
+            width: grid.width
+            columnX: page.columnX
+            columnWidth: page.columnWidth
+            screenState: page.state
+        }
 
-            Column {
-                width: parent.width
-                spacing: 6
-                Text {
-                    text: "Journal"
-                    font: VeloriaTheme.font("Cormorant", 600, 40)
-                    color: VeloriaThemeHelpers.veloriaTitleColor
-                }
-                Text {
-                    width: parent.width
-                    text: "Capture your thoughts, prayers and reflections."
-                    font: VeloriaTheme.bodyLarge
-                    color: VeloriaThemeHelpers.veloriaMutedText
-                    wrapMode: Text.WordWrap
-                }
+        delegate: Item {
+            id: cell
+            required property int index
+            required property string title
+            required property string category
+            required property string excerpt
+            required property string dateLabel
+            readonly property int column: index % page.columns
+
+            width: grid.cellWidth
+            height: grid.cellHeight
+            JournalCard {
+                // The cells split the whole width; each card sits in the page's centred column.
+                x: page.columnX + cell.column * (page.cardWidth + page.gap) - cell.column * grid.cellWidth
+                width: page.cardWidth
+                height: 310
+                title: cell.title
+                category: cell.category
+                content: cell.excerpt
+                dateLabel: cell.dateLabel
+                onEdit: screenState.editEntry(cell.index)
+                onRemove: screenState.deleteEntry(cell.index)
             }
+        }
 
-            Flow {
-                objectName: "notebookBar"
-                width: parent.width
-                spacing: 8
-                JournalChip {
-                    objectName: "allNotebooksChip"
-                    text: "All notebooks"
-                    selected: !screenState.notebookSelected
-                    onClicked: screenState.clearNotebook()
-                }
-                Repeater {
-                    model: screenState.notebooks
-                    JournalChip {
-                        required property string modelData
-                        text: modelData
-                        iconName: "folder"
-                        selected: screenState.notebookSelected && screenState.selectedNotebook === modelData
-                        onClicked: screenState.selectNotebook(modelData)
-                    }
-                }
-                JournalChip {
-                    objectName: "newNotebookChip"
-                    text: "New notebook"
-                    iconName: "plus"
-                    onClicked: screenState.editNotebook()
-                }
-            }
-
-            Row {
-                visible: screenState.notebookSelected
-                spacing: 8
-                TextButton {
-                    objectName: "renameNotebookButton"
-                    text: "Rename notebook"
-                    onClicked: screenState.editNotebook(screenState.selectedNotebook)
-                }
-                TextButton {
-                    objectName: "deleteNotebookButton"
-                    text: "Delete empty notebook"
-                    onClicked: screenState.deleteNotebook(screenState.selectedNotebook)
-                }
-            }
-
-            JournalSearchBar {
-                width: parent.width
-                onChanged: text => screenState.query = text
-            }
-
-            Text {
-                text: "Recent Entries"
-                font: VeloriaTheme.font("Cormorant", 600, 28)
-                color: VeloriaThemeHelpers.veloriaTitleColor
-            }
-
+        footer: Item {
+            width: grid.width
+            height: (screenState.loading || screenState.visibleCount === 0 ? emptyPart.height : 0) + 128
             VeloriaLoadingScreen {
+                id: loadingPart
                 visible: screenState.loading
-                width: parent.width
+                x: page.columnX
+                width: page.columnWidth
                 height: 320
                 radius: 24
                 message: "Loading your journals..."
             }
-
-            Grid {
-                id: grid
-                objectName: "journalGrid"
-                visible: !screenState.loading && screenState.visibleJournals.length > 0
-                width: parent.width
-                columns: page.columns
-                rowSpacing: 16
-                columnSpacing: 16
-                Repeater {
-                    model: screenState.visibleJournals
-                    JournalCard {
-                        required property var modelData
-                        required property int index
-                        width: (grid.width - (page.columns - 1) * grid.columnSpacing) / page.columns
-                        height: 310
-                        title: modelData.title
-                        category: modelData.category
-                        content: modelData.content
-                        createdAt: modelData.createdAt
-                        onEdit: screenState.editEntry(index)
-                        onRemove: screenState.deleteEntry(index)
-                    }
-                }
-            }
-
             JournalEmptyState {
-                visible: !screenState.loading && screenState.visibleJournals.length === 0
-                width: parent.width
+                id: emptyPart
+                visible: !screenState.loading && screenState.visibleCount === 0
+                x: page.columnX
+                width: page.columnWidth
+                heading: screenState.emptyHeading
+                text: screenState.emptyText
                 onWrite: screenState.openEditor()
             }
         }

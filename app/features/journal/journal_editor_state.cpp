@@ -103,7 +103,8 @@ void JournalEditorState::setNotebook(const QString &value)
 QStringList JournalEditorState::notebookChoices() const
 {
     const QString typed = notebookText.trimmed();
-    if (typed.isEmpty() || notebookNames.contains(typed))
+    // A name already chosen (the default one included) is no search: every notebook is offered.
+    if (typed.isEmpty() || typed == QLatin1String("My Notebook") || notebookNames.contains(typed))
         return notebookNames;
     QStringList matching;
     for (const QString &name : notebookNames)
@@ -213,7 +214,8 @@ QCoro::Task<void> JournalEditorState::runSave()
     StillShown shown(this);
     setSaving(true);
     // Arguments are plain locals: g++ 12 can destroy temporaries of a co_await expression twice.
-    const QString folder = notebookText.trimmed().isEmpty() ? QStringLiteral("My Notebook") : notebookText.trimmed();
+    const QString folder =
+        notebookText.trimmed().isEmpty() ? QStringLiteral("My Notebook") : notebookText.trimmed();
     const QString title = titleText.trimmed();
     const QString text = body.trimmed();
     const QString category = categoryText;

@@ -40,7 +40,8 @@ void JournalSearchIndex::reset(const QVariantList &list)
     }
 }
 
-QList<qsizetype> JournalSearchIndex::visible(const QString &query, const std::optional<QString> &notebook) const
+QList<qsizetype> JournalSearchIndex::visible(const QString &query,
+                                             const std::optional<QString> &notebook) const
 {
     const QString q = query.trimmed().toLower();
     QList<qsizetype> shown;
@@ -86,13 +87,19 @@ QCoro::Task<void> JournalScreenState::runLoad()
             co_return;
         rows.clear();
         rows.reserve(loaded.size());
-        for (const QJsonObject &row : loaded)
+        loadedEntries.clear();
+        loadedEntries.reserve(loaded.size());
+        for (const QJsonObject &row : loaded) {
             rows.append(row.toVariantMap());
+            loadedEntries.append(JournalListEntry::fromRow(rows.constLast().toMap()));
+        }
         index.reset(rows);
-        notebookNames = std::move(names);
+        notebookNames = mergedNotebooks(names, loadedEntries);
         setLoading(false);
         emit journalsChanged();
+        emit entriesAboutToReload();
         refreshVisible();
+        emit entriesReloaded();
     } catch (const std::exception &failure) {
         if (!shown)
             co_return;
@@ -102,19 +109,64 @@ QCoro::Task<void> JournalScreenState::runLoad()
     }
 }
 
+QStringList JournalScreenState::mergedNotebooks(const QStringList &rowNames,
+                                                const QList<JournalListEntry> &entries)
+{
+    // A notebook typed in the editor has no row of its own, yet its entries must be reachable by a chip.
+    QStringList names = rowNames;
+    for (const JournalListEntry &entry : entries) {
+        const QString folder = entry.folder.value_or(defaultNotebook);
+        if (!folder.isEmpty() && !names.contains(folder))
+            names.append(folder);
+    }
+    std::sort(names.begin(), names.end(),
+              [](const QString &a, const QString &b) { return QString::localeAwareCompare(a, b) > 0; });
+    return names;
+}
+
 void JournalScreenState::refreshVisible()
 {
-    visibleRows.clear();
-    for (qsizetype i : index.visible(queryText, selected)) {
-        const QVariantMap row = rows[i].toMap();
-        visibleRows.append(QVariantMap{{QStringLiteral("id"), textOr(row, QStringLiteral("id"))},
-                                       {QStringLiteral("title"), textOr(row, QStringLiteral("title"))},
-                                       {QStringLiteral("category"), textOr(row, QStringLiteral("category"))},
-                                       {QStringLiteral("content"), textOr(row, QStringLiteral("content"))},
-                                       {QStringLiteral("createdAt"), textOr(row, QStringLiteral("created_at"))},
-                                       {QStringLiteral("row"), qsizetype(i)}});
-    }
+    QList<JournalListEntry> shown;
+    const QList<qsizetype> visible = index.visible(queryText, selected);
+    shown.reserve(visible.size());
+    for (qsizetype i : visible)
+        shown.append(loadedEntries[i]);
+    shownEntries.show(std::move(shown));
     emit visibleJournalsChanged();
+}
+
+QVariantList JournalScreenState::visibleJournals() const
+{
+    QVariantList list;
+    for (const JournalListEntry &entry : shownEntries.entries())
+        list.append(QVariantMap{{QStringLiteral("id"), entry.id},
+                                {QStringLiteral("title"), entry.title},
+                                {QStringLiteral("category"), entry.category},
+                                {QStringLiteral("content"), entry.content},
+                                {QStringLiteral("createdAt"), entry.createdAt}});
+    return list;
+}
+
+QString JournalScreenState::emptyHeading() const
+{
+    if (!loadedEntries.isEmpty() && !queryText.trimmed().isEmpty())
+        return QStringLiteral("Nothing matches your search");
+    return QStringLiteral("No journal entries yet");
+}
+
+QString JournalScreenState::emptyText() const
+{
+    if (!loadedEntries.isEmpty() && !queryText.trimmed().isEmpty())
+        return QStringLiteral("Try other words, or clear the search to see every entry.");
+    return QStringLiteral("Start your first reflection today ✨");
+}
+
+void JournalScreenState::setNotebookBusy(bool value)
+{
+    if (value == notebookBusyFlag)
+        return;
+    notebookBusyFlag = value;
+    emit notebookBusyChanged();
 }
 
 void JournalScreenState::setQuery(const QString &value)
@@ -155,16 +207,16 @@ void JournalScreenState::openEditor()
 
 void JournalScreenState::editEntry(int visibleIndex)
 {
-    if (visibleIndex < 0 || visibleIndex >= visibleRows.size())
+    if (visibleIndex < 0 || visibleIndex >= shownEntries.rowCount())
         return;
-    const QVariantMap row = rows[visibleRows[visibleIndex].toMap().value(QStringLiteral("row")).toInt()].toMap();
-    QVariantMap properties{{QStringLiteral("entryId"), textOr(row, QStringLiteral("id"))},
-                           {QStringLiteral("title"), textOr(row, QStringLiteral("title"))},
-                           {QStringLiteral("content"), textOr(row, QStringLiteral("content"))},
-                           {QStringLiteral("category"), textOr(row, QStringLiteral("category"), "Reflection")}};
-    const QVariant folder = row.value(folderKey);
-    if (folder.isValid() && !folder.isNull())
-        properties.insert(folderKey, folder.toString());
+    const JournalListEntry &entry = shownEntries.entries()[visibleIndex];
+    QVariantMap properties{{QStringLiteral("entryId"), entry.id},
+                           {QStringLiteral("title"), entry.title},
+                           {QStringLiteral("content"), entry.content},
+                           {QStringLiteral("category"),
+                            entry.category.isNull() ? QStringLiteral("Reflection") : entry.category}};
+    if (entry.folder)
+        properties.insert(folderKey, *entry.folder);
     runEditor(properties);
 }
 
@@ -183,18 +235,20 @@ QCoro::Task<void> JournalScreenState::runEditor(QVariantMap properties)
 
 void JournalScreenState::deleteEntry(int visibleIndex)
 {
-    if (visibleIndex < 0 || visibleIndex >= visibleRows.size())
+    if (visibleIndex < 0 || visibleIndex >= shownEntries.rowCount())
         return;
-    runDelete(visibleRows[visibleIndex].toMap().value(QStringLiteral("id")).toString());
+    runDelete(shownEntries.entries()[visibleIndex].id);
 }
 
 QCoro::Task<void> JournalScreenState::runDelete(QString id)
 {
     StillShown shown(this);
-    // Dialog specs are built outside the co_await: g++ 12 miscompiles brace-initialised temporaries inside one.
-    const QVariantMap spec{{QStringLiteral("kind"), QStringLiteral("confirm")},
-                           {QStringLiteral("title"), QStringLiteral("Delete journal?")},
-                           {QStringLiteral("text"), QStringLiteral("This journal entry will be permanently deleted.")}};
+    // Dialog specs are built outside the co_await: g++ 12 miscompiles brace-initialised temporaries inside
+    // one.
+    const QVariantMap spec{
+        {QStringLiteral("kind"), QStringLiteral("confirm")},
+        {QStringLiteral("title"), QStringLiteral("Delete journal?")},
+        {QStringLiteral("text"), QStringLiteral("This journal entry will be permanently deleted.")}};
     const QVariant confirmed = co_await showDialog(spec);
     if (!shown || confirmed != QVariant(true))
         co_return;
@@ -213,6 +267,8 @@ QCoro::Task<void> JournalScreenState::runDelete(QString id)
 
 void JournalScreenState::editNotebook(const QVariant &name)
 {
+    if (notebookBusyFlag)
+        return;
     const QString given = name.isValid() && !name.isNull() ? name.toString() : QString();
     runEditNotebook(given.isEmpty() ? std::nullopt : std::optional<QString>(given));
 }
@@ -231,6 +287,9 @@ QCoro::Task<void> JournalScreenState::runEditNotebook(std::optional<QString> nam
     const QString oldName = name.value_or(QString());
     if (newName == oldName)
         co_return;
+    if (notebookBusyFlag)
+        co_return;
+    setNotebookBusy(true);
     try {
         if (name)
             co_await NotebookService::rename(oldName, newName);
@@ -247,10 +306,14 @@ QCoro::Task<void> JournalScreenState::runEditNotebook(std::optional<QString> nam
         emit message(QStringLiteral("Could not save this notebook. Check the name is unique and try again."),
                      messageMs);
     }
+    if (shown)
+        setNotebookBusy(false);
 }
 
 void JournalScreenState::deleteNotebook(const QString &name)
 {
+    if (notebookBusyFlag)
+        return;
     runDeleteNotebook(name);
 }
 
@@ -269,8 +332,9 @@ QCoro::Task<void> JournalScreenState::runDeleteNotebook(QString name)
                            {QStringLiteral("title"), QStringLiteral("Delete empty notebook?")},
                            {QStringLiteral("text"), name}};
     const QVariant confirmed = co_await showDialog(spec);
-    if (!shown || confirmed != QVariant(true))
+    if (!shown || confirmed != QVariant(true) || notebookBusyFlag)
         co_return;
+    setNotebookBusy(true);
     try {
         co_await NotebookService::deleteEmpty(name);
         if (!shown)
@@ -281,9 +345,12 @@ QCoro::Task<void> JournalScreenState::runDeleteNotebook(QString name)
         if (!shown)
             co_return;
         qDebug().noquote() << "NOTEBOOK DELETE ERROR: " + errorText(failure);
-        emit message(QStringLiteral("Could not delete this notebook. It may contain entries from another device."),
-                     messageMs);
+        emit message(
+            QStringLiteral("Could not delete this notebook. It may contain entries from another device."),
+            messageMs);
     }
+    if (shown)
+        setNotebookBusy(false);
 }
 
 QCoro::Task<QVariant> JournalScreenState::showDialog(QVariantMap spec)

@@ -2,6 +2,8 @@
 // The Journal tab: the user's entries newest first, a notebook filter with the notebook actions, a search,
 // and the way into the editor. Reloads on every JournalService::changes.
 
+#include "journal_entry_list_model.h"
+
 #include <QObject>
 #include <QStringList>
 #include <QVariant>
@@ -34,9 +36,16 @@ class JournalScreenState : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
-    Q_PROPERTY(QVariantList journals READ journals NOTIFY journalsChanged)
-    Q_PROPERTY(QVariantList visibleJournals READ visibleJournals NOTIFY visibleJournalsChanged)
+    // The cards shown: the loaded entries that pass the notebook filter and the search.
+    Q_PROPERTY(JournalEntryListModel *entries READ entries CONSTANT)
+    Q_PROPERTY(int visibleCount READ visibleCount NOTIFY visibleJournalsChanged)
+    // What the empty list says: nothing written yet, or nothing matching the search.
+    Q_PROPERTY(QString emptyHeading READ emptyHeading NOTIFY visibleJournalsChanged)
+    Q_PROPERTY(QString emptyText READ emptyText NOTIFY visibleJournalsChanged)
+    // The notebook rows and the notebooks the loaded entries carry, Z before A.
     Q_PROPERTY(QStringList notebooks READ notebooks NOTIFY journalsChanged)
+    // A notebook create, rename or delete is running; the notebook actions wait for it.
+    Q_PROPERTY(bool notebookBusy READ notebookBusy NOTIFY notebookBusyChanged)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(bool notebookSelected READ notebookSelected NOTIFY selectedNotebookChanged)
     Q_PROPERTY(QString selectedNotebook READ selectedNotebook NOTIFY selectedNotebookChanged)
@@ -45,6 +54,9 @@ class JournalScreenState : public QObject
 
 public:
     explicit JournalScreenState(QObject *parent = nullptr);
+
+    // The notebook rows and the notebooks the loaded entries carry, Z before A.
+    static QStringList mergedNotebooks(const QStringList &rows, const QList<JournalListEntry> &entries);
 
     Q_INVOKABLE void load();
     Q_INVOKABLE void openEditor();
@@ -63,8 +75,15 @@ public:
     Q_INVOKABLE bool submitNotebookName(const QString &text);
 
     bool loading() const { return loadingFlag; }
+    // The loaded rows as the backend gave them (C++ callers; QML reads the entries model).
     QVariantList journals() const { return rows; }
-    QVariantList visibleJournals() const { return visibleRows; }
+    JournalEntryListModel *entries() { return &shownEntries; }
+    int visibleCount() const { return shownEntries.rowCount(); }
+    // The shown rows as maps (id, title, category, content, createdAt), for callers outside QML.
+    QVariantList visibleJournals() const;
+    QString emptyHeading() const;
+    QString emptyText() const;
+    bool notebookBusy() const { return notebookBusyFlag; }
     QStringList notebooks() const { return notebookNames; }
     QString query() const { return queryText; }
     void setQuery(const QString &value);
@@ -79,6 +98,10 @@ signals:
     void queryChanged();
     void selectedNotebookChanged();
     void dialogChanged();
+    void notebookBusyChanged();
+    // A reload replaces the cards: the view keeps its scroll position across it (a search starts at the top).
+    void entriesAboutToReload();
+    void entriesReloaded();
     void dialogClosed(const QVariant &result);
     void message(const QString &text, int durationMs);
 
@@ -92,11 +115,14 @@ private:
     void setLoading(bool value);
     void setSelected(std::optional<QString> name);
     void refreshVisible();
+    void setNotebookBusy(bool value);
 
     bool loadingFlag = true;
     QVariantList rows;
-    QVariantList visibleRows;
+    QList<JournalListEntry> loadedEntries;
+    JournalEntryListModel shownEntries;
     QStringList notebookNames;
+    bool notebookBusyFlag = false;
     JournalSearchIndex index;
     QString queryText;
     std::optional<QString> selected;

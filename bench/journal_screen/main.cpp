@@ -1,0 +1,185 @@
+// The Journal tab as the user waits for it, on a display against a local stack, for an account with 5,000
+// entries in 30 notebooks: from pushing the tab's page to its first cards drawn, and from one search
+// keystroke (a key press into the search field) to the next frame drawn. Prints peak memory too. Starts a
+// throwaway stack unless --stack names a running one.
+//   scripts/with-display build/bin/journal_screen_bench [--stack DIR] [--rounds N] [--server-cpus 0,1]
+
+#include "app_root/app_window.h"
+#include "bench_stack.h"
+#include "core/backend/auth_client.h"
+#include "core/backend/backend_client.h"
+#include "core/backend/query_builder.h"
+#include "core/navigation/navigator.h"
+#include "core/platform/secret_store.h"
+#include "features/journal/journal_screen_state.h"
+#include "task_wait.h"
+
+#include <QCommandLineParser>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
+#include <QJsonArray>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QUuid>
+#include <algorithm>
+#include <cstdio>
+#include <sys/resource.h>
+
+using namespace veloria;
+using veloria::test::await;
+
+namespace {
+
+double millis(const QElapsedTimer &timer)
+{
+    return double(timer.nsecsElapsed()) / 1e6;
+}
+
+QQuickItem *find(QQuickWindow *window, const QString &name)
+{
+    return window->contentItem()->findChild<QQuickItem *>(name);
+}
+
+// Runs the event loop until the next frame has been drawn (or a second passed).
+void waitFrame(QQuickWindow *window)
+{
+    QEventLoop loop;
+    QObject::connect(window, &QQuickWindow::frameSwapped, &loop, &QEventLoop::quit);
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    window->update();
+    loop.exec();
+}
+
+double at(std::vector<double> samples, double q)
+{
+    std::sort(samples.begin(), samples.end());
+    return samples[std::min(samples.size() - 1, size_t(q * (samples.size() - 1) + 0.5))];
+}
+
+QString words(int n, int seed)
+{
+    static const QStringList vocabulary{"grace", "still",   "water", "light", "mercy", "bread", "hope",
+                                        "psalm", "morning", "quiet", "peace", "river", "stone", "field"};
+    QStringList out;
+    for (int i = 0; i < n; ++i)
+        out.append(vocabulary[(seed * 7 + i * 13 + i / 5) % vocabulary.size()]);
+    return out.join(QLatin1Char(' '));
+}
+
+long peakRssMb()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    prepareApplication();
+    QGuiApplication app(argc, argv);
+    setUpApplication(app);
+    QCommandLineParser parser;
+    parser.addOption(
+        {QStringLiteral("stack"), QStringLiteral("Data folder of a running stack"), QStringLiteral("dir")});
+    parser.addOption({QStringLiteral("rounds"), QStringLiteral("Openings of the tab"), QStringLiteral("n"),
+                      QStringLiteral("5")});
+    parser.addOption({QStringLiteral("server-cpus"), QStringLiteral("Cores for a throwaway stack's server"),
+                      QStringLiteral("list"), QStringLiteral("0,1")});
+    parser.process(app);
+    const int rounds = std::max(3, parser.value(QStringLiteral("rounds")).toInt());
+
+    BenchStack stack(parser.value(QStringLiteral("stack")), parser.value(QStringLiteral("server-cpus")));
+    if (!stack.ok()) {
+        std::fprintf(stderr, "journal_screen_bench: no stack\n");
+        return 1;
+    }
+    BackendConfig config;
+    config.url = stack.serverUrl();
+    config.anonKey = QString::fromLatin1(stack.anonKey());
+    config.secretService = QStringLiteral("bench-") + QUuid::createUuid().toString(QUuid::Id128);
+    BackendClient &client = BackendClient::instance();
+    await(client.initialize(config));
+    const auto signedUp = await(client.auth().signUp(
+        QStringLiteral("bench-%1@example.test").arg(QUuid::createUuid().toString(QUuid::Id128)),
+        QStringLiteral("bench pass"), {}));
+    const QString userId = signedUp.user->id;
+
+    // 5,000 entries of a few hundred words in 30 notebooks, stored in batches.
+    constexpr int entries = 5000;
+    for (int batch = 0; batch < entries / 500; ++batch) {
+        QJsonArray rows;
+        for (int i = batch * 500; i < (batch + 1) * 500; ++i)
+            rows.append(
+                QJsonObject{{QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                            {QStringLiteral("user_id"), userId},
+                            {QStringLiteral("title"), words(5, i)},
+                            {QStringLiteral("content"),
+                             QStringLiteral("**") + words(3, i + 1) + QStringLiteral("** ") + words(120, i)},
+                            {QStringLiteral("category"), QStringLiteral("Reflection")},
+                            {QStringLiteral("folder"), QStringLiteral("Notebook %1").arg(i % 30)}});
+        QueryBuilder insert = client.from(QStringLiteral("journals"));
+        insert.insert(rows);
+        await(insert.execute());
+    }
+
+    std::vector<double> opened;
+    std::vector<double> keystrokes;
+    for (int round = 0; round < rounds + 1; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        AppWindow window(Navigator::instance()->pageUrl(QStringLiteral("JournalScreen")));
+        QQuickWindow *quick = window.window();
+        quick->resize(1280, 860);
+        quick->show();
+        auto *state = quick->contentItem()->findChild<JournalScreenState *>();
+        while (state && (state->loading() || !find(quick, QStringLiteral("journalCardTitle"))) &&
+               millis(timer) < 60000)
+            QTest::qWait(1);
+        waitFrame(quick);
+        const double shown = millis(timer);
+        if (!state || state->visibleCount() != entries) {
+            std::fprintf(stderr, "journal_screen_bench: %d entries shown\n",
+                         state ? state->visibleCount() : -1);
+            return 1;
+        }
+        if (round > 0) // the first opening warms the connection and the QML caches
+            opened.push_back(shown);
+
+        // Typing a search word letter by letter, then deleting it: each key to the next frame drawn.
+        QQuickItem *search = find(quick, QStringLiteral("journalSearch"));
+        search->forceActiveFocus();
+        const QString typed = QStringLiteral("mercy bread");
+        for (int pass = 0; pass < 2; ++pass) {
+            for (int i = 0; i < typed.size() * 2; ++i) {
+                timer.start();
+                if (i < typed.size())
+                    QTest::keyClick(quick, typed.at(i).toLatin1());
+                else
+                    QTest::keyClick(quick, Qt::Key_Backspace);
+                waitFrame(quick);
+                if (round > 0)
+                    keystrokes.push_back(millis(timer));
+            }
+        }
+    }
+
+    std::printf("journal_screen_bench: %d entries in 30 notebooks, against %s%s\n", entries,
+                qPrintable(stack.serverUrl().toString()), stack.isOwn() ? " (throwaway stack)" : "");
+    std::printf(
+        "  Journal tab shown and drawn   median %7.1f ms   max %7.1f ms   goal <= 300 ms   (%zu openings)\n",
+        at(opened, 0.5), at(opened, 1.0), opened.size());
+    std::printf(
+        "  search keystroke -> next frame  p50 %6.1f ms   p95 %6.1f ms   goal p95 <= 16 ms   (%zu keys)\n",
+        at(keystrokes, 0.5), at(keystrokes, 0.95), keystrokes.size());
+    std::printf("  peak RSS %ld MB\n", peakRssMb());
+    await(SecretStore(config.secretService).remove(QStringLiteral("session")));
+    return 0;
+}
