@@ -281,6 +281,78 @@ private slots:
         ui::screenshot(window, "calendar-week-" + suffix(dark));
     }
 
+    void notesGrowWithEveryLine()
+    {
+        setTheme(false);
+        auto app = open("PlannerScreen", {{"date", at(20)}});
+        QQuickWindow *window = app->window();
+        QObject *state = stateOf(window, "plannerScreen");
+        QTRY_VERIFY(!state->property("loadingTasks").toBool());
+        QQuickItem *note = ui::waitForItem(window, "note_daily_focus");
+        const qreal emptyHeight = note->height();
+        ui::click(window, note);
+        QTRY_VERIFY(note->hasActiveFocus());
+        for (int line = 1; line <= 12; ++line) {
+            for (const QChar c : QString("Line %1 of the focus").arg(line))
+                QTest::keyClick(window, c.toLatin1());
+            if (line < 12)
+                QTest::keyClick(window, Qt::Key_Return);
+        }
+        QTRY_COMPARE(state->property("notes").toMap().value("daily_focus").toString().count('\n'), 11);
+        // Every line fits in the field, and the caret line is inside the page's view.
+        QTRY_VERIFY(note->height() >= note->property("contentHeight").toReal() + 32 - 1);
+        QVERIFY(note->height() > emptyHeight * 6);
+        auto *flick = ui::findItem(window, "plannerFlick");
+        const QRectF caret = note->mapRectToItem(flick, note->property("cursorRectangle").toRectF());
+        QVERIFY2(
+            caret.top() >= 0 && caret.bottom() <= flick->height(),
+            qPrintable(
+                QString("caret %1..%2 of %3").arg(caret.top()).arg(caret.bottom()).arg(flick->height())));
+        ui::screenshot(window, "planner-long-note-light");
+    }
+
+    void unreadableCalendarsHideNoTasks()
+    {
+        setTheme(true);
+        const QString folder = DeviceCalendar::calendarFolder();
+        QFile broken(folder + "/old.ics");
+        QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        broken.write("this is no calendar");
+        broken.close();
+
+        auto app = open("VeloriaCalendar");
+        QQuickWindow *window = app->window();
+        QObject *state = stateOf(window, "veloriaCalendar");
+        QTRY_VERIFY(!state->property("loading").toBool());
+        ui::click(window, ui::findItem(window, "viewDay"));
+        QTRY_VERIFY(state->property("view").toString() == "Day" && !state->property("loading").toBool());
+
+        // One damaged file: it is named, the other calendars still show.
+        ui::click(window, ui::findItem(window, "connectCalendars"));
+        QTRY_VERIFY(state->property("connected").toBool() && !state->property("loading").toBool());
+        QVERIFY2(state->property("error").toString().contains("old.ics"),
+                 qPrintable(state->property("error").toString()));
+        QCOMPARE(state->property("categories").toStringList(),
+                 QStringList({"Family"})); // 5 March: the birthday
+        QTRY_VERIFY(shownTexts(window).contains("Anna's birthday"));
+        ui::screenshot(window, "calendar-skipped-file-dark");
+
+        // No calendar can be read: the next day still shows its tasks, only the events are missing.
+        QVERIFY(QFile::rename(folder + "/family.ics", folder + "/family.ics.kept"));
+        QVERIFY(QFile::rename(folder + "/church.ics", folder + "/church.ics.kept"));
+        ui::click(window, ui::findItem(window, "calendarNext"));
+        QTRY_VERIFY(!state->property("loading").toBool());
+        const QStringList texts = shownTexts(window);
+        QVERIFY2(texts.contains("Evening walk"), qPrintable(texts.join(" | ")));
+        QVERIFY(!texts.contains("Room for what matters."));
+        QVERIFY(state->property("error").toString().contains("old.ics"));
+        ui::screenshot(window, "calendar-unreadable-dark");
+
+        QVERIFY(QFile::remove(folder + "/old.ics"));
+        QVERIFY(QFile::rename(folder + "/family.ics.kept", folder + "/family.ics"));
+        QVERIFY(QFile::rename(folder + "/church.ics.kept", folder + "/church.ics"));
+    }
+
     void booklet_data() { themes_data(); }
     void booklet()
     {

@@ -50,16 +50,16 @@ private slots:
     void allDayAndOvernightEvents()
     {
         const auto events =
-            DeviceCalendar::readEvents({fixture("family.ics")}, local(2024, 3, 4), local(2024, 3, 11));
+            DeviceCalendar::readEvents({fixture("family.ics")}, local(2024, 3, 4), local(2024, 3, 11)).events;
         QCOMPARE(describe(events),
                  QStringList({
                      "Grandma's birthday | Family | 2024-03-05 00:00 → 2024-03-06 00:00 | all day",
                      "Night prayer vigil | Family | 2024-03-05 23:00 → 2024-03-06 01:00",
                  })); // the cancelled event is left out
         // A range that only touches the vigil's second hour still lists it.
-        QCOMPARE(
-            DeviceCalendar::readEvents({fixture("family.ics")}, local(2024, 3, 6), local(2024, 3, 7)).size(),
-            1);
+        QCOMPARE(DeviceCalendar::readEvents({fixture("family.ics")}, local(2024, 3, 6), local(2024, 3, 7))
+                     .events.size(),
+                 1);
     }
 
     void weeklyRecurrenceWithinTheRange()
@@ -67,7 +67,7 @@ private slots:
         // March 2024: Mondays 4, 11 (removed), 18 (moved to Tuesday 19), 25; summer time from the 31st keeps
         // the Berlin wall-clock time.
         const auto events =
-            DeviceCalendar::readEvents({fixture("church.ics")}, local(2024, 3, 1), local(2024, 4, 2));
+            DeviceCalendar::readEvents({fixture("church.ics")}, local(2024, 3, 1), local(2024, 4, 2)).events;
         QCOMPARE(describe(events), QStringList({
                                        "Bible study | church | 2024-03-04 19:30 → 2024-03-04 21:00",
                                        "Bible study | church | 2024-03-25 19:30 → 2024-03-25 21:00",
@@ -75,10 +75,10 @@ private slots:
                                        "Bible study (moved) | church | 2024-03-19 18:00 → 2024-03-19 19:30",
                                    }));
         QVERIFY(DeviceCalendar::readEvents({fixture("church.ics")}, local(2023, 1, 1), local(2023, 12, 31))
-                    .isEmpty());
+                    .events.isEmpty());
     }
 
-    void unreadableCalendarsFailWithAdvice_data()
+    void unreadableCalendarIsSkippedAndNamed_data()
     {
         QTest::addColumn<QString>("file");
         QTest::newRow("event without a start") << "broken.ics";
@@ -86,12 +86,22 @@ private slots:
         QTest::newRow("missing file") << "gone.ics";
     }
 
-    void unreadableCalendarsFailWithAdvice()
+    void unreadableCalendarIsSkippedAndNamed()
     {
         QFETCH(QString, file);
+        // Beside a good calendar: its events show, the bad file is named with what to do.
+        const auto reading = DeviceCalendar::readEvents({fixture("family.ics"), fixture(file)},
+                                                        local(2024, 3, 1), local(2024, 4, 1));
+        QCOMPARE(reading.events.size(), 2);
+        QVERIFY2(reading.skippedMessage.contains(file) &&
+                     reading.skippedMessage.contains("Export the calendar again") &&
+                     reading.skippedMessage.contains("Your other calendars are shown."),
+                 qPrintable(reading.skippedMessage));
+        QVERIFY(!reading.skippedMessage.contains("family.ics"));
+
+        // Alone, there is nothing to show: the reading fails with the same advice.
         try {
-            DeviceCalendar::readEvents({fixture("family.ics"), fixture(file)}, local(2024, 3, 1),
-                                       local(2024, 4, 1));
+            DeviceCalendar::readEvents({fixture(file)}, local(2024, 3, 1), local(2024, 4, 1));
             QFAIL("no error");
         } catch (const PlatformError &error) {
             QCOMPARE(error.code, QString("unreadable_calendar"));
@@ -124,6 +134,16 @@ private slots:
             DeviceCalendarChannel::invokeMethod(DeviceCalendarChannel::retrieveEventsMethod, range));
         QCOMPARE(reply.toList().size(), 2);
         QCOMPARE(reply.toList().first().toMap().value("category").toString(), QString("Family"));
+
+        // A damaged file beside it: the reply carries the good calendar's events and says which file was
+        // skipped.
+        QVERIFY(QFile::copy(fixture("broken.ics").path, DeviceCalendar::calendarFolder() + "/old.ics"));
+        const QVariantMap partial =
+            veloria::test::await(
+                DeviceCalendarChannel::invokeMethod(DeviceCalendarChannel::retrieveEventsMethod, range))
+                .toMap();
+        QCOMPARE(partial.value("events").toList().size(), 2);
+        QVERIFY(partial.value("message").toString().contains("old.ics"));
         QDir(DeviceCalendar::calendarFolder()).removeRecursively();
     }
 };

@@ -323,6 +323,34 @@ private slots:
         QCOMPARE(state.events().size(), 1);
     }
 
+    void deviceFailuresOnAnotherRangeAndSkippedCalendars()
+    {
+        // A map reply: the readable calendars' events and a message naming the skipped one.
+        bool fail = false;
+        DeviceCalendarChannel::setHandler([&fail](QString, QVariantMap) -> QCoro::Task<QVariant> {
+            if (fail)
+                throw PlatformError("unreadable_calendar",
+                                    QString("Could not read the calendar file “a.ics”."));
+            co_return QVariantMap{{"events", QVariantList{deviceEvent("Study", local(2024, 3, 7, 9),
+                                                                      local(2024, 3, 7, 10), false)}},
+                                  {"message", "Could not read the calendar file “b.ics”."}};
+        });
+        VeloriaCalendarState state;
+        state.setFocusDate(local(2024, 3, 7));
+        state.connectCalendars();
+        QTRY_VERIFY(!state.loading());
+        QCOMPARE(state.events().size(), 1);
+        QCOMPARE(state.error(), QString("Could not read the calendar file “b.ics”."));
+
+        // Reading fails on the next month: March's events do not stand in for April's.
+        fail = true;
+        state.next();
+        QTRY_VERIFY(!state.loading());
+        QCOMPARE(state.error(), QString("Could not read the calendar file “a.ics”."));
+        QVERIFY(state.events().isEmpty());
+        QCOMPARE(state.dayCards().size(), 30);
+    }
+
     void bookletTexts_data()
     {
         QTest::addColumn<QVariantMap>("row");

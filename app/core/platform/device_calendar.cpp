@@ -218,13 +218,26 @@ QString calendarName(icalcomponent *calendar, const DeviceCalendar::Source &sour
     return QFileInfo(source.path).completeBaseName();
 }
 
-[[noreturn]] void unreadable(const DeviceCalendar::Source &source)
+// Thrown by readSource for a calendar file that cannot be read.
+struct Unreadable
 {
-    throw PlatformError(
-        QStringLiteral("unreadable_calendar"),
-        QStringLiteral("Could not read the calendar file “%1”. Export the calendar again as an "
-                       "iCalendar (.ics) file and replace it, or remove it.")
-            .arg(QDir::toNativeSeparators(source.path)));
+};
+
+QString unreadableMessage(const QStringList &paths)
+{
+    QStringList quoted;
+    for (const QString &path : paths)
+        quoted.append(QStringLiteral("“%1”").arg(QDir::toNativeSeparators(path)));
+    const QString advice =
+        paths.size() == 1
+            ? QStringLiteral("Export the calendar again as an iCalendar (.ics) file and replace "
+                             "it, or remove it.")
+            : QStringLiteral("Export these calendars again as iCalendar (.ics) files and replace "
+                             "them, or remove them.");
+    return (paths.size() == 1 ? QStringLiteral("Could not read the calendar file %1. ")
+                              : QStringLiteral("Could not read the calendar files %1. "))
+               .arg(quoted.join(QStringLiteral(", "))) +
+           advice;
 }
 
 void readSource(const DeviceCalendar::Source &source, const QDateTime &rangeStart, const QDateTime &rangeEnd,
@@ -232,13 +245,13 @@ void readSource(const DeviceCalendar::Source &source, const QDateTime &rangeStar
 {
     QFile file(source.path);
     if (!file.open(QIODevice::ReadOnly))
-        unreadable(source);
+        throw Unreadable{};
     const QByteArray text = file.readAll();
     if (!text.trimmed().startsWith("BEGIN:VCALENDAR"))
-        unreadable(source);
+        throw Unreadable{};
     ComponentPtr root(icalparser_parse_string(text.constData()));
     if (!root || icalcomponent_isa(root.get()) != ICAL_VCALENDAR_COMPONENT)
-        unreadable(source);
+        throw Unreadable{};
 
     // Collected first: time zone look-ups move the calendar's one component cursor.
     QList<icalcomponent *> all;
@@ -249,7 +262,7 @@ void readSource(const DeviceCalendar::Source &source, const QDateTime &rangeStar
     for (icalcomponent *event : all) {
         // An event without a usable start is a damaged file, not an empty calendar.
         if (!firstSpan(event))
-            unreadable(source);
+            throw Unreadable{};
         if (icalcomponent_get_status(event) != ICAL_STATUS_CANCELLED)
             events.append(event);
     }
@@ -297,7 +310,11 @@ QCoro::Task<QVariant> DeviceCalendarChannel::invokeMethod(QString method, QVaria
         QDateTime::fromMSecsSinceEpoch(qint64(arguments.value(QStringLiteral("start")).toDouble()));
     const auto end =
         QDateTime::fromMSecsSinceEpoch(qint64(arguments.value(QStringLiteral("end")).toDouble()));
-    co_return QVariant(DeviceCalendar::readEvents(DeviceCalendar::sources(), start, end));
+    DeviceCalendar::Reading reading = DeviceCalendar::readEvents(DeviceCalendar::sources(), start, end);
+    if (reading.skippedMessage.isEmpty())
+        co_return QVariant(reading.events);
+    co_return QVariant(QVariantMap{{QStringLiteral("events"), reading.events},
+                                   {QStringLiteral("message"), reading.skippedMessage}});
 }
 
 void DeviceCalendarChannel::setHandler(Handler handler)
@@ -341,8 +358,8 @@ QList<DeviceCalendar::Source> DeviceCalendar::sources()
     return found;
 }
 
-QVariantList DeviceCalendar::readEvents(const QList<Source> &sources, const QDateTime &start,
-                                        const QDateTime &end)
+DeviceCalendar::Reading DeviceCalendar::readEvents(const QList<Source> &sources, const QDateTime &start,
+                                                   const QDateTime &end)
 {
     if (sources.isEmpty())
         throw PlatformError(
@@ -350,10 +367,26 @@ QVariantList DeviceCalendar::readEvents(const QList<Source> &sources, const QDat
             QStringLiteral("No calendars found. Save your calendars as .ics files in %1, or create "
                            "a local calendar in your desktop’s calendar application.")
                 .arg(QDir::toNativeSeparators(calendarFolder())));
-    QVariantList events;
-    for (const Source &source : sources)
-        readSource(source, start, end, events);
-    return events;
+    Reading reading;
+    QStringList skipped;
+    for (const Source &source : sources) {
+        // One damaged file must not hide the other calendars: its events are dropped whole.
+        QVariantList events;
+        try {
+            readSource(source, start, end, events);
+        } catch (const Unreadable &) {
+            skipped.append(source.path);
+            continue;
+        }
+        reading.events.append(events);
+    }
+    if (!skipped.isEmpty()) {
+        if (skipped.size() == sources.size())
+            throw PlatformError(QStringLiteral("unreadable_calendar"), unreadableMessage(skipped));
+        reading.skippedMessage =
+            unreadableMessage(skipped) + QStringLiteral(" Your other calendars are shown.");
+    }
+    return reading;
 }
 
 } // namespace veloria

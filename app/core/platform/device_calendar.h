@@ -3,6 +3,9 @@
 // the native side answers with a list of event maps ({"title", "category", "start", "end", "allDay"}; start
 // and end in milliseconds since the epoch) or fails with a PlatformError.
 //
+// When some calendars could be read and others not, the reply is a map instead: {"events": the list,
+// "message": which calendars were skipped and what to do}.
+//
 // On the desktop the native side reads iCalendar files: every .ics file in $XDG_DATA_HOME/veloria/calendars/
 // and the local calendars of the desktop's calendar applications that exist. The category of an event is
 // the name of the calendar holding it.
@@ -58,10 +61,16 @@ public:
 
     // The calendars found on this desktop.
     static QList<Source> sources();
-    // Events overlapping [start, end) of the given calendars, recurring ones expanded within the range.
-    // Throws PlatformError when there is no calendar or one cannot be read.
-    static QVariantList readEvents(const QList<Source> &sources, const QDateTime &start,
-                                   const QDateTime &end);
+    struct Reading
+    {
+        QVariantList events;
+        // The calendars that could not be read, and what to do about them; empty when all were read.
+        QString skippedMessage;
+    };
+    // Events overlapping [start, end) of the given calendars, recurring ones expanded within the range. A
+    // calendar that cannot be read is skipped and named in the message; throws PlatformError when there is
+    // no calendar or none can be read.
+    static Reading readEvents(const QList<Source> &sources, const QDateTime &start, const QDateTime &end);
     // The calendar folder of Veloria itself.
     static QString calendarFolder();
 };

@@ -2,16 +2,17 @@ import QtQuick
 import QtQuick.Templates as T
 import Veloria
 
-// A filled multi-line note field that grows from minLines to maxLines.
+// A filled multi-line note field: at least minLines high, growing with every line written so the whole
+// note can be read and edited; lines 1.5 apart. The page's flickable follows the caret.
 T.TextArea {
     id: area
     property string hint: ""
     property int minLines: 1
-    property int maxLines: 2
+    property Flickable flickable: null
     readonly property real lineHeightPx: fontMetrics.height * 1.5
 
     implicitWidth: 280
-    implicitHeight: Math.max(minLines, Math.min(maxLines, lineCount)) * lineHeightPx + topPadding + bottomPadding
+    implicitHeight: Math.max(minLines * lineHeightPx, contentHeight) + topPadding + bottomPadding
     padding: 16
     wrapMode: TextEdit.Wrap
     font: VeloriaTheme.font("PlusJakarta", 400, 15)
@@ -21,6 +22,21 @@ T.TextArea {
     Accessible.name: hint
 
     FontMetrics { id: fontMetrics; font: area.font }
+    TextLineHeight { document: area.textDocument; factor: 1.5 }
+
+    // Typing past the bottom of the window scrolls the page so the caret line stays in view.
+    onCursorRectangleChanged: if (activeFocus) keepCaretInView()
+    onActiveFocusChanged: if (activeFocus) keepCaretInView()
+    function keepCaretInView() {
+        if (!flickable)
+            return
+        const caret = mapToItem(flickable.contentItem, cursorRectangle.x, cursorRectangle.y)
+        const margin = 24
+        if (caret.y - margin < flickable.contentY)
+            flickable.contentY = Math.max(flickable.originY, caret.y - margin)
+        else if (caret.y + cursorRectangle.height + margin > flickable.contentY + flickable.height)
+            flickable.contentY = caret.y + cursorRectangle.height + margin - flickable.height
+    }
 
     background: Rectangle {
         radius: 18

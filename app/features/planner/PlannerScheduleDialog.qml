@@ -12,7 +12,7 @@ Dialog {
     visible: plannerState.scheduleOpen
     modal: true
     Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
-    closePolicy: Popup.CloseOnEscape
+    closePolicy: plannerState.savingSchedule ? Popup.NoAutoClose : Popup.CloseOnEscape
     anchors.centerIn: Overlay.overlay
     width: Math.min(420, parent ? parent.width - 48 : 420)
     padding: 24
@@ -37,6 +37,7 @@ Dialog {
         Text {
             objectName: "scheduleTaskTitle"
             Layout.fillWidth: true
+            textFormat: Text.PlainText
             text: dialog.plannerState.scheduleTitle
             font: VeloriaTheme.font("PlusJakarta", 600, 16)
             color: VeloriaThemeHelpers.veloriaBodyText
@@ -93,11 +94,13 @@ Dialog {
             TextButton {
                 objectName: "scheduleCancel"
                 text: "Cancel"
+                enabled: !dialog.plannerState.savingSchedule
                 onClicked: dialog.plannerState.cancelSchedule()
             }
             FilledButton {
                 objectName: "scheduleSave"
-                text: "Save"
+                text: dialog.plannerState.savingSchedule ? "Saving..." : "Save"
+                enabled: !dialog.plannerState.savingSchedule
                 onClicked: dialog.plannerState.confirmSchedule()
             }
         }

@@ -99,47 +99,9 @@ Page {
             y: 32
             spacing: 20
 
-            RowLayout {
+            PlannerPageHeader {
                 Layout.fillWidth: true
-                spacing: 16
-                ColumnLayout {
-                    Layout.fillWidth: true
-                    spacing: 6
-                    Text {
-                        text: "Planner"
-                        font: VeloriaTheme.font("Cormorant", 600, 40)
-                        color: VeloriaThemeHelpers.veloriaTitleColor
-                    }
-                    Text {
-                        text: "Plan with purpose."
-                        font: VeloriaTheme.bodyLarge
-                        color: VeloriaThemeHelpers.veloriaMutedText
-                    }
-                    Rectangle {
-                        Layout.topMargin: 6
-                        implicitWidth: dateLabel.implicitWidth + 28
-                        implicitHeight: dateLabel.implicitHeight + 12
-                        radius: height / 2
-                        color: VeloriaThemeHelpers.isDark ? "#261D1E" : Qt.rgba(0xB9 / 255, 0x86 / 255, 0x8D / 255, 0.14)
-                        Text {
-                            id: dateLabel
-                            objectName: "plannerDateLabel"
-                            anchors.centerIn: parent
-                            text: plannerState.dateLabel
-                            font: VeloriaTheme.font("PlusJakarta", 700, 14)
-                            color: VeloriaThemeHelpers.veloriaTitleColor
-                        }
-                    }
-                }
-                Item { Layout.fillWidth: true }
-                PlannerIconButton {
-                    objectName: "plannerBookletButton"
-                    Layout.alignment: Qt.AlignTop
-                    glyph: "book"
-                    tonal: true
-                    tip: "Saved planner booklet"
-                    onClicked: plannerState.openBooklet()
-                }
+                plannerState: page.screenState
             }
 
             Flow {
@@ -158,75 +120,16 @@ Page {
                 PlannerNoteArea {
                     objectName: "note_daily_focus"
                     width: parent.width
-                    minLines: 1; maxLines: 2
+                    minLines: 1; flickable: flick
                     hint: "e.g. Finish my assignment outline"
                     text: plannerState.notes.daily_focus
                     onTextChanged: plannerState.setNote("daily_focus", text)
                 }
             }
 
-            PlannerSoftCard {
+            PlannerTasksCard {
                 Layout.fillWidth: true
-                PlannerHeading { text: "Tasks" }
-                RowLayout {
-                    width: parent.width
-                    spacing: 12
-                    VeloriaTextField {
-                        id: newTaskField
-                        objectName: "newTaskField"
-                        Layout.fillWidth: true
-                        hint: "Add a task..."
-                        text: plannerState.newTaskText
-                        onTextChanged: plannerState.newTaskText = text
-                        onAccepted: plannerState.submitTask()
-                    }
-                    RoundButton {
-                        objectName: "addTaskButton"
-                        implicitWidth: 52
-                        implicitHeight: 52
-                        Accessible.name: "Add task"
-                        ToolTip.visible: hovered
-                        ToolTip.text: "Add task"
-                        onClicked: plannerState.submitTask()
-                        background: Rectangle { radius: 26; color: VeloriaTheme.filledButton }
-                        contentItem: Text {
-                            text: "+"
-                            horizontalAlignment: Text.AlignHCenter
-                            verticalAlignment: Text.AlignVCenter
-                            font: VeloriaTheme.font("PlusJakarta", 600, 24)
-                            color: VeloriaTheme.onFilledButton
-                        }
-                    }
-                }
-                VeloriaSpinner {
-                    visible: plannerState.loadingTasks
-                    anchors.horizontalCenter: parent.horizontalCenter
-                }
-                Rectangle {
-                    objectName: "noTasksBox"
-                    visible: !plannerState.loadingTasks && plannerState.tasks.length === 0
-                    width: parent.width
-                    height: visible ? 56 : 0
-                    radius: 18
-                    color: VeloriaThemeHelpers.inputFill
-                    border.color: VeloriaThemeHelpers.veloriaBorder
-                    Text {
-                        anchors.centerIn: parent
-                        text: "No tasks yet. Add a task for this day."
-                        font: VeloriaTheme.bodyMedium
-                        color: VeloriaThemeHelpers.veloriaMutedText
-                    }
-                }
-                Repeater {
-                    model: plannerState.loadingTasks ? [] : plannerState.tasks
-                    PlannerTaskTile {
-                        width: parent.width
-                        task: modelData
-                        onToggled: plannerState.toggle(index)
-                        onRemoved: plannerState.remove(index)
-                        onTapped: plannerState.scheduleTask(index)
-                    }
-                }
+                plannerState: page.screenState
             }
 
             PlannerSoftCard {
@@ -266,7 +169,7 @@ Page {
                 PlannerNoteArea {
                     objectName: "note_devotion"
                     width: parent.width
-                    minLines: 3; maxLines: 5
+                    minLines: 3; flickable: flick
                     hint: "Write your devotion response..."
                     text: plannerState.notes.devotion
                     onTextChanged: plannerState.setNote("devotion", text)
@@ -279,7 +182,7 @@ Page {
                 PlannerNoteArea {
                     objectName: "note_reflection"
                     width: parent.width
-                    minLines: 4; maxLines: 6
+                    minLines: 4; flickable: flick
                     hint: "Write your evening reflections..."
                     text: plannerState.notes.reflection
                     onTextChanged: plannerState.setNote("reflection", text)
@@ -293,7 +196,7 @@ Page {
                 PlannerNoteArea {
                     objectName: "note_dreams"
                     width: parent.width
-                    minLines: 4; maxLines: 6
+                    minLines: 4; flickable: flick
                     hint: "Write the vision..."
                     text: plannerState.notes.dreams
                     onTextChanged: plannerState.setNote("dreams", text)

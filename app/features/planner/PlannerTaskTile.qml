@@ -35,7 +35,10 @@ Rectangle {
 
         CheckBox {
             objectName: "taskCheck"
+            // The box shows what the page holds, never its own flip: a tick that fails to store goes back.
             checked: tile.task.isDone
+            nextCheckState: function() { return checkState }
+            enabled: !tile.task.busy
             Accessible.name: tile.task.title
             onClicked: tile.toggled()
         }
@@ -45,6 +48,7 @@ Rectangle {
             Text {
                 objectName: "taskTitle"
                 Layout.fillWidth: true
+                textFormat: Text.PlainText
                 text: tile.task.title
                 font.family: VeloriaTheme.bodyLarge.family
                 font.pixelSize: 16

@@ -8,6 +8,8 @@
 #include "core/still_shown.h"
 #include "services/planner_service.h"
 
+#include <QDebug>
+
 namespace veloria {
 
 namespace {
@@ -66,6 +68,7 @@ QVariantList PlannerScreenState::taskItems() const
         items.append(QVariantMap{{QStringLiteral("id"), task.id()},
                                  {QStringLiteral("title"), task.title()},
                                  {QStringLiteral("isDone"), task.isDone()},
+                                 {QStringLiteral("busy"), toggling.contains(task.id())},
                                  {QStringLiteral("subtitle"), taskSubtitle(task)}});
     return items;
 }
@@ -150,35 +153,63 @@ void PlannerScreenState::refresh()
 QCoro::Task<void> PlannerScreenState::addTask()
 {
     StillShown shown(this);
+    if (adding_)
+        co_return;
     emit unfocusRequested();
     const QString title = newTask.trimmed();
     if (title.isEmpty())
         co_return;
+    adding_ = true;
+    emit addingTaskChanged();
+    bool added = true;
     try {
         co_await PlannerService::addTask(title, selected);
     } catch (const std::exception &error) {
+        added = false;
         if (shown)
             emit message(QStringLiteral("Failed to add task: ") + errorText(error), messageMs);
-        co_return;
     }
     if (!shown)
         co_return;
-    setNewTaskText(QString());
+    adding_ = false;
+    emit addingTaskChanged();
+    if (!added)
+        co_return;
+    // Only the text that was added goes; anything typed meanwhile stays.
+    if (newTask.trimmed() == title)
+        setNewTaskText(QString());
     co_await loadTasks();
 }
 
 QCoro::Task<void> PlannerScreenState::toggleTask(int index)
 {
     StillShown shown(this);
-    if (index < 0 || index >= tasks_.size())
+    if (index < 0 || index >= tasks_.size() || toggling.contains(tasks_[index].id()))
         co_return;
+    const TaskModel stored = tasks_[index];
+    // The tick shows at once; it goes back to what is stored when the store fails.
+    toggling.insert(stored.id());
+    tasks_[index] =
+        TaskModel(stored.id(), stored.title(), !stored.isDone(), stored.priority(), stored.scheduledTime());
+    emit tasksChanged();
+    bool failed = false;
     try {
-        co_await PlannerService::toggleTask(tasks_[index]);
-    } catch (const std::exception &) {
-        // Nothing is shown; the reload shows what was stored.
+        co_await PlannerService::toggleTask(stored);
+    } catch (const std::exception &error) {
+        failed = true;
+        qDebug().noquote() << "TASK TOGGLE ERROR: " + errorText(error);
     }
-    if (shown)
-        co_await loadTasks();
+    if (!shown)
+        co_return;
+    toggling.remove(stored.id());
+    if (failed) {
+        for (TaskModel &task : tasks_)
+            if (task.id() == stored.id())
+                task = stored;
+        emit tasksChanged();
+        emit message(QStringLiteral("Could not update this task. Please try again."), messageMs);
+    }
+    co_await loadTasks();
 }
 
 QCoro::Task<void> PlannerScreenState::deleteTask(int index)
@@ -197,6 +228,8 @@ QCoro::Task<void> PlannerScreenState::deleteTask(int index)
 QCoro::Task<void> PlannerScreenState::saveCurrentDayNote()
 {
     StillShown shown(this);
+    if (saving_)
+        co_return;
     emit unfocusRequested();
     saving_ = true;
     emit savingChanged();
@@ -265,6 +298,9 @@ void PlannerScreenState::leaveUnscheduled()
 
 void PlannerScreenState::cancelSchedule()
 {
+    // The store that Save started finishes either way; the dialog waits for it.
+    if (savingSchedule_)
+        return;
     scheduling.reset();
     emit scheduleChanged();
 }
@@ -272,22 +308,30 @@ void PlannerScreenState::cancelSchedule()
 QCoro::Task<void> PlannerScreenState::saveSchedule()
 {
     StillShown shown(this);
-    if (!scheduling)
+    if (!scheduling || savingSchedule_)
         co_return;
     const QString id = scheduling->id();
     const QString priority = schedulePriority_;
     const std::optional<QString> time = scheduleTime_;
-    scheduling.reset();
+    savingSchedule_ = true;
     emit scheduleChanged();
     try {
         co_await PlannerService::scheduleTask(id, priority, time);
     } catch (const std::exception &) {
-        if (shown)
-            emit message(QStringLiteral("Could not save task schedule. Please try again."), messageMs);
+        if (!shown)
+            co_return;
+        // The dialog stays open with the user's choice, ready for another Save.
+        savingSchedule_ = false;
+        emit scheduleChanged();
+        emit message(QStringLiteral("Could not save task schedule. Please try again."), messageMs);
         co_return;
     }
-    if (shown)
-        co_await loadTasks();
+    if (!shown)
+        co_return;
+    savingSchedule_ = false;
+    scheduling.reset();
+    emit scheduleChanged();
+    co_await loadTasks();
 }
 
 void PlannerScreenState::openCalendar()

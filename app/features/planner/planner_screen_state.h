@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QSet>
 #include <QVariant>
 #include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
@@ -23,6 +24,10 @@ class PlannerScreenState : public QObject
     Q_PROPERTY(QVariantList tasks READ taskItems NOTIFY tasksChanged)
     Q_PROPERTY(bool loadingTasks READ loadingTasks NOTIFY tasksChanged)
     Q_PROPERTY(bool saving READ saving NOTIFY savingChanged)
+    // A task is being added; the add button waits for it.
+    Q_PROPERTY(bool addingTask READ addingTask NOTIFY addingTaskChanged)
+    // The schedule dialog's Save is storing the copy.
+    Q_PROPERTY(bool savingSchedule READ savingSchedule NOTIFY scheduleChanged)
     Q_PROPERTY(QVariantMap notes READ notes NOTIFY notesChanged)
     Q_PROPERTY(QString newTaskText READ newTaskText WRITE setNewTaskText NOTIFY newTaskTextChanged)
     // The schedule dialog: open while a task is being scheduled, with a copy of its priority and time.
@@ -52,6 +57,8 @@ public:
     const QList<TaskModel> &tasks() const { return tasks_; }
     bool loadingTasks() const { return loadingTasks_; }
     bool saving() const { return saving_; }
+    bool addingTask() const { return adding_; }
+    bool savingSchedule() const { return savingSchedule_; }
     QVariantMap notes() const { return notes_; }
     Q_INVOKABLE void setNote(const QString &column, const QString &text);
     QString newTaskText() const { return newTask; }
@@ -104,6 +111,7 @@ signals:
     void dayChanged();
     void tasksChanged();
     void savingChanged();
+    void addingTaskChanged();
     void notesChanged();
     void newTaskTextChanged();
     void scheduleChanged();
@@ -125,6 +133,10 @@ private:
     std::optional<TaskModel> scheduling;
     QString schedulePriority_;
     std::optional<QString> scheduleTime_;
+    bool adding_ = false;
+    bool savingSchedule_ = false;
+    // Tasks whose tick is being stored; a second tick waits for the first.
+    QSet<QString> toggling;
 };
 
 } // namespace veloria

@@ -167,44 +167,62 @@ QCoro::Task<void> VeloriaCalendarState::load()
 
     const Range range = rangeFor(focus, view_);
     const bool askDevice = connected_;
+    // Tasks and device events fail apart: a calendar that cannot be read must not hide the range's tasks.
+    std::optional<QVariantList> newTasks;
+    std::optional<QVariantList> newEvents;
     QString failure;
-    bool failed = false;
-    QVariantList newTasks, newEvents;
     try {
+        QVariantList rowsOfRange;
         const QString userId = BackendClient::instance().currentUserId();
         if (!userId.isEmpty()) {
-            const QJsonValue rows = co_await BackendClient::instance()
-                                        .from(QStringLiteral("tasks"))
-                                        .select()
-                                        .eq(QStringLiteral("user_id"), userId)
-                                        .gte(QStringLiteral("task_date"), key(range.start))
-                                        .lt(QStringLiteral("task_date"), key(range.end))
-                                        .execute();
-            newTasks = rows.toArray().toVariantList();
+            QueryBuilder query = BackendClient::instance().from(QStringLiteral("tasks"));
+            query.select()
+                .eq(QStringLiteral("user_id"), userId)
+                .gte(QStringLiteral("task_date"), key(range.start))
+                .lt(QStringLiteral("task_date"), key(range.end));
+            const QJsonValue rows = co_await query.execute();
+            rowsOfRange = rows.toArray().toVariantList();
         }
-        if (askDevice) {
-            const QVariantMap arguments{{QStringLiteral("start"), double(range.start.toMSecsSinceEpoch())},
-                                        {QStringLiteral("end"), double(range.end.toMSecsSinceEpoch())}};
-            const QVariant reply = co_await DeviceCalendarChannel::invokeMethod(
-                QString::fromLatin1(DeviceCalendarChannel::retrieveEventsMethod), arguments);
-            for (const QVariant &item : reply.toList())
-                newEvents.append(item.toMap());
-        }
-    } catch (const PlatformError &error) {
-        failed = true;
-        failure = error.userMessage.value_or(QString());
+        newTasks = rowsOfRange;
     } catch (const std::exception &error) {
-        failed = true;
         failure = QStringLiteral("Could not load the calendar. Please retry.");
         qDebug().noquote() << "CALENDAR LOAD ERROR: " + errorText(error);
     }
+    if (!shown)
+        co_return;
+    if (askDevice && newTasks) {
+        try {
+            const QVariantMap arguments{{QStringLiteral("start"), double(range.start.toMSecsSinceEpoch())},
+                                        {QStringLiteral("end"), double(range.end.toMSecsSinceEpoch())}};
+            const QString method = QString::fromLatin1(DeviceCalendarChannel::retrieveEventsMethod);
+            const QVariant reply = co_await DeviceCalendarChannel::invokeMethod(method, arguments);
+            // A map when some calendars were skipped: the events of the others and a message about them.
+            const QVariantMap partial = reply.toMap();
+            const QVariantList items =
+                partial.isEmpty() ? reply.toList() : partial.value(QStringLiteral("events")).toList();
+            newEvents.emplace();
+            for (const QVariant &item : items)
+                newEvents->append(item.toMap());
+            failure = partial.value(QStringLiteral("message")).toString();
+        } catch (const PlatformError &error) {
+            failure = error.userMessage.value_or(QString());
+        } catch (const std::exception &error) {
+            failure = QStringLiteral("Could not load the calendar. Please retry.");
+            qDebug().noquote() << "CALENDAR LOAD ERROR: " + errorText(error);
+        }
+    }
     if (!shown || generation != mine)
         co_return;
-    if (failed) {
-        error_ = failure;
-    } else {
-        tasks_ = newTasks;
-        events_ = newEvents;
+    error_ = failure;
+    if (newTasks) {
+        // The range's own tasks always show. Device events that could not be read are missing from a new
+        // range; the same range keeps the ones it had.
+        tasks_ = *newTasks;
+        if (newEvents)
+            events_ = *newEvents;
+        else if (!askDevice || eventsRange != std::make_pair(range.start, range.end))
+            events_.clear();
+        eventsRange = {range.start, range.end};
     }
     loading_ = false;
     emit changed();

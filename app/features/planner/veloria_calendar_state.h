@@ -92,6 +92,8 @@ private:
     QString error_;
     QString filter;
     QVariantList events_;
+    // The range the events were read for.
+    std::pair<QDateTime, QDateTime> eventsRange;
     QVariantList tasks_;
     int generation = 0;
 };

@@ -1,0 +1,64 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Veloria
+
+// One saved day of the booklet: its date and a preview of its notes; opens the day read-only.
+AbstractButton {
+    id: dayButton
+    property string title: ""
+    property string preview: ""
+    property color cardColor
+
+    objectName: "bookletDay"
+    padding: 16
+    Accessible.name: title
+
+    background: Rectangle {
+        radius: 22
+        color: dayButton.cardColor
+        border.color: VeloriaThemeHelpers.veloriaBorder
+        Rectangle {
+            anchors.fill: parent
+            radius: 22
+            color: VeloriaThemeHelpers.veloriaTitleColor
+            opacity: dayButton.hovered ? 0.04 : 0
+        }
+    }
+    contentItem: RowLayout {
+        spacing: 14
+        Rectangle {
+            implicitWidth: 48
+            implicitHeight: 48
+            radius: 14
+            color: VeloriaThemeHelpers.isDark ? "#261D1E" : Qt.rgba(0xB9 / 255, 0x86 / 255, 0x8D / 255, 0.14)
+            PlannerGlyph { anchors.centerIn: parent; name: "book"; size: 26 }
+        }
+        ColumnLayout {
+            Layout.fillWidth: true
+            spacing: 4
+            Text {
+                objectName: "bookletDayTitle"
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                text: dayButton.title
+                font: VeloriaTheme.font("PlusJakarta", 800, 16)
+                color: VeloriaThemeHelpers.veloriaTitleColor
+                elide: Text.ElideRight
+            }
+            Text {
+                objectName: "bookletDayPreview"
+                Layout.fillWidth: true
+                textFormat: Text.PlainText
+                text: dayButton.preview
+                font: VeloriaTheme.bodyMedium
+                color: VeloriaThemeHelpers.veloriaMutedText
+                lineHeight: 1.4
+                maximumLineCount: 2
+                wrapMode: Text.Wrap
+                elide: Text.ElideRight
+            }
+        }
+        PlannerGlyph { name: "chevron"; size: 20; color: VeloriaThemeHelpers.veloriaMutedText }
+    }
+}
