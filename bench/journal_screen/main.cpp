@@ -39,9 +39,20 @@ double millis(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+QQuickItem *findIn(QQuickItem *item, const QString &name)
+{
+    if (item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = findIn(child, name))
+            return found;
+    return nullptr;
+}
+
+// Items by objectName through the visual tree (delegates and headers are not QObject children of the page).
 QQuickItem *find(QQuickWindow *window, const QString &name)
 {
-    return window->contentItem()->findChild<QQuickItem *>(name);
+    return findIn(window->contentItem(), name);
 }
 
 // Runs the event loop until the next frame has been drawn (or a second passed).
@@ -139,7 +150,7 @@ int main(int argc, char **argv)
         QQuickWindow *quick = window.window();
         quick->resize(1280, 860);
         quick->show();
-        auto *state = quick->contentItem()->findChild<JournalScreenState *>();
+        auto *state = quick->findChild<JournalScreenState *>();
         while (state && (state->loading() || !find(quick, QStringLiteral("journalCardTitle"))) &&
                millis(timer) < 60000)
             QTest::qWait(1);
