@@ -5,6 +5,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtTest>
+#include <sys/stat.h>
 
 using veloria::PreferenceStore;
 
@@ -89,6 +90,44 @@ private slots:
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase("probe");
+    }
+
+    // The store holds journal text and reminders: the folder and every file of the store are the user's
+    // alone, whether the store is new or an older version left it readable by others.
+    void onlyTheUserCanReadIt_data()
+    {
+        QTest::addColumn<bool>("leftOpen");
+        QTest::newRow("new store") << false;
+        QTest::newRow("store left readable") << true;
+    }
+    void onlyTheUserCanReadIt()
+    {
+        QFETCH(bool, leftOpen);
+        const QString folder = dir.filePath(QTest::currentDataTag());
+        const QString file = folder + "/preferences.sqlite";
+        const auto modeOf = [](const QString &path) {
+            struct stat info;
+            return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? int(info.st_mode & 07777) : -1;
+        };
+        if (leftOpen) {
+            {
+                QDir().mkpath(folder);
+                PreferenceStore old(file);
+                old.setString("journal", "private words");
+            }
+            for (const QString &path : {folder, file})
+                QVERIFY(::chmod(QFile::encodeName(path).constData(), path == folder ? 0755 : 0644) == 0);
+            QFile wal(file + "-wal");
+            QVERIFY(wal.open(QIODevice::WriteOnly));
+            wal.close();
+            QVERIFY(::chmod(QFile::encodeName(file + "-wal").constData(), 0644) == 0);
+        }
+        PreferenceStore store(file);
+        store.setString("journal", "more private words");
+        QCOMPARE(store.getString("journal"), QString("more private words"));
+        QCOMPARE(modeOf(folder), 0700);
+        for (const QString &path : {file, file + "-wal", file + "-shm"})
+            QVERIFY2(modeOf(path) == 0600, qPrintable(path + ": " + QString::number(modeOf(path), 8)));
     }
 
     void unusableFileFailsLoudlyOnWrite()

@@ -12,7 +12,13 @@
 #include <QPointer>
 #include <QProcess>
 #include <QSaveFile>
+#include <QSocketNotifier>
 #include <QStandardPaths>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace Qt::StringLiterals;
@@ -42,6 +48,40 @@ void deliver(const QUrl &url)
     });
 }
 
+bool isPrivateFolder(const QString &path)
+{
+    struct stat info;
+    return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::getuid() && (info.st_mode & 077) == 0;
+}
+
+// SIGTERM (a log-out, `kill`) becomes a normal quit, so the socket is removed on the way out.
+int terminatePipe[2] = {-1, -1};
+
+void onTerminate(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const auto written = ::write(terminatePipe[1], &byte, 1);
+}
+
+void quitOnTerminate()
+{
+    if (terminatePipe[0] >= 0 || ::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, terminatePipe) != 0)
+        return;
+    auto *notifier =
+        new QSocketNotifier(terminatePipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [] {
+        char byte;
+        [[maybe_unused]] const auto read = ::read(terminatePipe[0], &byte, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = onTerminate;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    ::sigaction(SIGTERM, &action, nullptr);
+}
+
 } // namespace
 
 SingleInstance::SingleInstance(QString serverName, QObject *parent)
@@ -50,14 +90,52 @@ SingleInstance::SingleInstance(QString serverName, QObject *parent)
     connect(&server, &QLocalServer::newConnection, this, &SingleInstance::onConnection);
 }
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance()
+{
+    close();
+}
+
+QString SingleInstance::socketFolder()
+{
+    // Made by the login session for this user alone.
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && QDir::isAbsolutePath(runtime) && isPrivateFolder(runtime))
+        return runtime;
+    // Never a shared name in /tmp itself: another user could bind it first.
+    const QString own = QDir::tempPath() + u"/veloria-%1"_s.arg(::getuid());
+    const QByteArray path = QFile::encodeName(own);
+    if (::mkdir(path.constData(), S_IRWXU) != 0 && errno != EEXIST)
+        return {};
+    struct stat info;
+    if (::lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+        return {};
+    if ((info.st_mode & 077) != 0 && ::chmod(path.constData(), S_IRWXU) != 0)
+        return {};
+    return own;
+}
 
 QString SingleInstance::defaultServerName()
 {
-    // Per user and data folder: a second data folder (as tests use) is a separate Veloria.
-    const QByteArray folder =
+    const QString folder = socketFolder();
+    if (folder.isEmpty())
+        return {};
+    // Per data folder: a second data folder (as tests use) is a separate Veloria.
+    const QByteArray data =
         QCryptographicHash::hash(dataDir().toUtf8(), QCryptographicHash::Sha1).toHex().left(12);
-    return u"veloria-%1-"_s.arg(getuid()) + QString::fromLatin1(folder);
+    return folder + u"/veloria-"_s + QString::fromLatin1(data) + u".socket"_s;
+}
+
+bool SingleInstance::ownedByUser(const QString &path)
+{
+    struct stat info;
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return errno == ENOENT;
+    return info.st_uid == ::getuid();
+}
+
+void SingleInstance::close()
+{
+    server.close(); // removes the socket file
 }
 
 QList<QUrl> SingleInstance::callbackUrls(const QStringList &arguments)
@@ -73,6 +151,12 @@ QList<QUrl> SingleInstance::callbackUrls(const QStringList &arguments)
 
 bool SingleInstance::forwardToRunning(const QStringList &arguments, int timeoutMs)
 {
+    if (name.isEmpty())
+        return false;
+    if (QDir::isAbsolutePath(name) && !ownedByUser(name)) {
+        qWarning("Veloria: the socket %s belongs to another user; it is left alone", qPrintable(name));
+        return false;
+    }
     QLocalSocket socket;
     socket.connectToServer(name);
     if (!socket.waitForConnected(timeoutMs))
@@ -92,9 +176,15 @@ bool SingleInstance::forwardToRunning(const QStringList &arguments, int timeoutM
 
 bool SingleInstance::listen()
 {
+    if (name.isEmpty())
+        return false;
+    server.setSocketOptions(QLocalServer::UserAccessOption);
     if (server.listen(name))
         return true;
-    // Nobody answered on it (forwardToRunning came first), so the socket is a crashed instance's leftover.
+    // Nobody answered on it (forwardToRunning came first), so the socket is a crashed instance's leftover,
+    // unless another user put it there.
+    if (QDir::isAbsolutePath(name) && !ownedByUser(name))
+        return false;
     QLocalServer::removeServer(name);
     return server.listen(name);
 }
@@ -175,7 +265,10 @@ bool SingleInstance::claim(const QStringList &arguments)
         return true;
     }
     instance = candidate;
-    instance->listen();
+    if (instance->listen()) {
+        QObject::connect(qApp, &QCoreApplication::aboutToQuit, instance, &SingleInstance::close);
+        quitOnTerminate();
+    }
     connect(instance, &SingleInstance::urlReceived, instance, &deliver);
     for (const QUrl &url : callbackUrls(arguments))
         deliver(url);

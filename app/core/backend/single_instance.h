@@ -27,12 +27,21 @@ public:
     // process-wide backend client once it is initialised. Also registers the URL scheme's desktop entry.
     static bool claim(const QStringList &arguments);
 
-    // True when an instance answered and took the arguments' callback URLs.
+    // True when an instance answered and took the arguments' callback URLs. A socket another user owns is
+    // never spoken to: the sign-in code would go to them.
     bool forwardToRunning(const QStringList &arguments, int timeoutMs = 2000);
-    // Starts receiving; replaces a server socket left behind by a crashed instance.
+    // Starts receiving; replaces a server socket left behind by a crashed instance (never one another user
+    // owns). The socket is removed when the instance closes, on quit, and after SIGTERM.
     bool listen();
+    void close();
 
+    // A socket in the folder socketFolder() gives, or empty when there is no safe folder.
     static QString defaultServerName();
+    // $XDG_RUNTIME_DIR when it is the user's own, else a folder of the user's own (0700) in the temporary
+    // folder; empty when neither can be had (such a folder taken by another user).
+    static QString socketFolder();
+    // Whether a socket path may be used: it does not exist, or it is the user's own.
+    static bool ownedByUser(const QString &path);
     // The callback URLs (our scheme) among launch arguments.
     static QList<QUrl> callbackUrls(const QStringList &arguments);
     // Writes the desktop entry that makes the desktop hand veloria:// addresses to executable.

@@ -24,7 +24,12 @@ PreferenceStore::PreferenceStore(const QString &path)
     : path_(path),
       connection_(QStringLiteral("preferences-") + QUuid::createUuid().toString(QUuid::WithoutBraces))
 {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    // Journal text, goals and reminders live here: the user's alone. SQLite gives its -wal and -shm files
+    // the mode of the database file; ones left by older versions are mended here too.
+    makePrivateDir(QFileInfo(path).absolutePath());
+    makePrivateFile(path, true);
+    for (const char *suffix : {"-wal", "-shm"})
+        makePrivateFile(path + QLatin1String(suffix));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_);
     db.setDatabaseName(path);
     // Another instance of the app (the sign-in hand-off) may hold the file for a moment.
