@@ -48,6 +48,7 @@ signals:
 
 QHash<QString, std::shared_ptr<FaithActivityService::SharedSync>> FaithActivityService::syncs;
 QSet<QString> FaithActivityService::dirty;
+QHash<QString, QSet<QString>> FaithActivityService::refused;
 
 Notifier &FaithActivityService::changes()
 {
@@ -187,6 +188,46 @@ QCoro::Task<QList<QJsonObject>> FaithActivityService::load()
     co_return QList<QJsonObject>(shared->rows);
 }
 
+bool FaithActivityService::refusesRows(const std::exception &error)
+{
+    const auto *backendError = dynamic_cast<const BackendError *>(&error);
+    if (!backendError)
+        return false;
+    const int status = backendError->status;
+    // 401: the session; 408, 429: try again later. Other refusals are about what was sent.
+    return status >= 400 && status < 500 && status != 401 && status != 408 && status != 429;
+}
+
+QCoro::Task<void> FaithActivityService::upload(QList<QJsonObject> rows)
+{
+    QJsonArray batch;
+    for (const QJsonObject &row : rows)
+        batch.append(row);
+    try {
+        co_await withTimeout(
+            BackendClient::instance().from(QStringLiteral("faith_activity")).upsert(batch).execute(),
+            requestLimit);
+        co_return;
+    } catch (const std::exception &error) {
+        if (!refusesRows(error))
+            throw;
+        if (rows.size() == 1) {
+            const QJsonObject &row = rows.first();
+            const QString id = row.value(QStringLiteral("id")).toString();
+            refused[row.value(QStringLiteral("user_id")).toString()].insert(id);
+            qDebug().noquote() << QStringLiteral("Activity sync skipped ") + id + QStringLiteral(": ") +
+                                      errorText(error);
+            co_return;
+        }
+    }
+    // Halves until the refused rows stand alone: a few requests, however long the list.
+    const qsizetype half = rows.size() / 2;
+    const QList<QJsonObject> front = rows.mid(0, half);
+    const QList<QJsonObject> back = rows.mid(half);
+    co_await upload(front);
+    co_await upload(back);
+}
+
 QCoro::Task<QList<QJsonObject>> FaithActivityService::sync(QString userId)
 {
     BackendClient &backend = BackendClient::instance();
@@ -195,13 +236,13 @@ QCoro::Task<QList<QJsonObject>> FaithActivityService::sync(QString userId)
         if (currentUser() != userId)
             co_return device;
 
-        if (!device.isEmpty()) {
-            QJsonArray upload;
-            for (const QJsonObject &row : device)
-                upload.append(row);
-            co_await withTimeout(backend.from(QStringLiteral("faith_activity")).upsert(upload).execute(),
-                                 requestLimit);
-        }
+        QList<QJsonObject> outgoing;
+        const QSet<QString> skipped = refused.value(userId);
+        for (const QJsonObject &row : device)
+            if (!skipped.contains(row.value(QStringLiteral("id")).toString()))
+                outgoing.append(row);
+        if (!outgoing.isEmpty())
+            co_await upload(outgoing);
 
         QList<QJsonObject> remote;
         for (int offset = 0;; offset += pageSize) {

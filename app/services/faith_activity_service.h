@@ -32,11 +32,18 @@ public:
 private:
     struct SharedSync;
     static QCoro::Task<QList<QJsonObject>> sync(QString userId);
+    // Upserts the rows; a row the backend refuses on its own is skipped and reported (it stays on the
+    // device) instead of failing every later batch with it. Other failures are raised.
+    static QCoro::Task<void> upload(QList<QJsonObject> rows);
+    // Whether a failed write was about the rows sent rather than the connection or the session.
+    static bool refusesRows(const std::exception &error);
     static QList<QJsonObject> deviceRows(const QString &userId);
     static void writeDeviceRows(const QString &userId, const QList<QJsonObject> &rows);
 
     static QHash<QString, std::shared_ptr<SharedSync>> syncs;
     static QSet<QString> dirty;
+    // Rows refused this run, by user and id: not sent again until the app starts anew.
+    static QHash<QString, QSet<QString>> refused;
 };
 
 } // namespace veloria

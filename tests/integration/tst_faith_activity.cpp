@@ -9,6 +9,7 @@
 
 #include <QJsonDocument>
 #include <QNetworkReply>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -247,6 +248,48 @@ private slots:
         changes.clear();
         QCOMPARE(await(FaithActivityService::load()).size(), 1203);
         QCOMPARE(changes.count(), 0);
+    }
+
+    // A row the backend refuses does not hold the others back: the sync skips it and says so once, keeps it
+    // on the device, and does not send it again on every later sync.
+    void aRefusedRowIsSkippedAndReported()
+    {
+        const QString user = signUpFresh();
+        QStringList device;
+        for (int i = 0; i < 6; ++i) {
+            const QJsonObject row{{QStringLiteral("id"), user + QStringLiteral("-row-%1").arg(i)},
+                                  {QStringLiteral("user_id"), user},
+                                  {QStringLiteral("kind"), QStringLiteral("bible")},
+                                  {QStringLiteral("amount"), 1},
+                                  {QStringLiteral("activity_date"),
+                                   i == 4 ? QStringLiteral("not a day") : QStringLiteral("2025-03-04")},
+                                  {QStringLiteral("created_at"), QStringLiteral("2025-03-04T10:00:00Z")}};
+            device << QString::fromUtf8(QJsonDocument(row).toJson(QJsonDocument::Compact));
+        }
+        PreferenceStore::instance().setStringList(QStringLiteral("faith_activity_") + user, device);
+
+        static QStringList reports;
+        reports.clear();
+        static QtMessageHandler previous = nullptr;
+        previous = qInstallMessageHandler(
+            [](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+                if (text.startsWith(QStringLiteral("Activity sync")))
+                    reports << text;
+                else if (previous)
+                    previous(type, context, text);
+            });
+        auto uninstall = qScopeGuard([] { qInstallMessageHandler(previous); });
+
+        const QList<QJsonObject> merged = await(FaithActivityService::load());
+        QCOMPARE(reports.size(), 1);
+        QVERIFY2(reports.first().startsWith(QStringLiteral("Activity sync skipped ") + user +
+                                            QStringLiteral("-row-4: ")),
+                 qPrintable(reports.first()));
+        QCOMPARE(selectAll(QStringLiteral("faith_activity"), user).size(), 5);
+        QCOMPARE(merged.size(), 6); // still on the device
+
+        QCOMPARE(await(FaithActivityService::load()).size(), 6);
+        QCOMPARE(reports.size(), 1);
     }
 
     void recordDuringSyncGivesExactlyOneFollowUp()
