@@ -3,6 +3,7 @@
 // which ThemeSwitcher reaches it.
 
 #include "core/theme/theme_service.h"
+#include "features/auth/account_links.h"
 
 #include <QObject>
 #include <QPointer>
@@ -40,6 +41,8 @@ private:
     void apply(ThemeMode mode);
 
     ThemeMode themeMode_ = ThemeMode::System;
+    // Sign-ins by links into the app (password reset, e-mail confirmation) lead on from any page.
+    AccountLinks accountLinks;
 };
 
 } // namespace veloria

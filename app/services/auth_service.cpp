@@ -25,7 +25,8 @@ QCoro::Task<AuthClient::Response> AuthService::signup(QString email, QString nam
     metadata.insert(u"journey_pending"_s, true);
     auto &client = BackendClient::instance();
     auto result = co_await client.auth().signUp(email, password, metadata);
-    // Without a session the e-mail still has to be confirmed; the row is written on first sign-in instead.
+    // Without a session the e-mail still has to be confirmed; the account entry writes the row on the first
+    // sign-in instead (ProfileService::ensureProfile).
     if (result.user && result.session)
         co_await client.from(u"profiles"_s)
             .upsert(ProfileService::newProfileRow(result.user->id, name), u"id"_s);

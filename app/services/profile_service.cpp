@@ -1,5 +1,6 @@
 #include "profile_service.h"
 
+#include "core/backend/auth_client.h"
 #include "core/backend/backend_client.h"
 #include "core/backend/query_builder.h"
 #include "core/clock.h"
@@ -72,6 +73,33 @@ QCoro::Task<void> ProfileService::createProfile(QString username)
     if (userId.isEmpty())
         co_return;
     co_await client.from(u"profiles"_s).upsert(newProfileRow(userId, username), u"id"_s);
+}
+
+QString ProfileService::initialUsername(const QString &email, const QJsonObject &metadata)
+{
+    for (const QString &key : {u"full_name"_s, u"name"_s}) {
+        const QString name = metadata.value(key).toString().trimmed();
+        if (!name.isEmpty())
+            return name;
+    }
+    return email.section(u'@', 0, 0).trimmed();
+}
+
+QCoro::Task<void> ProfileService::ensureProfile()
+{
+    auto &client = BackendClient::instance();
+    if (!client.isInitialized())
+        co_return;
+    const auto user = client.auth().currentUser();
+    if (!user)
+        co_return;
+    try {
+        // Insert or nothing: a row that exists, even one with a blank name, stays as it is.
+        const QJsonObject row = newProfileRow(user->id, initialUsername(user->email, user->userMetadata));
+        co_await client.from(u"profiles"_s).upsert(row, u"id"_s, true);
+    } catch (const std::exception &error) {
+        qDebug().noquote() << u"CREATE PROFILE ERROR: "_s + errorText(error);
+    }
 }
 
 QCoro::Task<void> ProfileService::updateProfile(std::optional<QString> avatarUrl, QString bio,

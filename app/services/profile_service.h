@@ -22,15 +22,23 @@ public:
     // twice.
     static QCoro::Task<bool> profileExists();
     static QCoro::Task<void> createProfile(QString username);
+    // Writes the signed-in user's first row when there is none (an existing row is never touched): the
+    // name from the account's metadata (`full_name`, `name`), else the e-mail's local part, and the default
+    // bio. Every way into an account passes here, so accounts made through Google or a confirmation e-mail
+    // get their row too. Failures are logged; the next way in tries again.
+    static QCoro::Task<void> ensureProfile();
     // avatarUrl none leaves the stored avatar as it is; an empty bio stores the default one.
     static QCoro::Task<void> updateProfile(std::optional<QString> avatarUrl, QString bio, QString username);
-    // A user's posts that are not deleted, newest first, with the counters the rows hold. Failures are raised.
+    // A user's posts that are not deleted, newest first, with the counters the rows hold. Failures are
+    // raised.
     static QCoro::Task<QList<PostModel>> getUserPosts(QString userId);
 
     // Now as `updated_at` is written: local time, ISO-8601 without a zone, microseconds.
     static QString timestamp();
     // Builds the row createProfile and sign-up write.
     static QJsonObject newProfileRow(const QString &userId, const QString &username);
+    // The username a row written for an account without one starts with.
+    static QString initialUsername(const QString &email, const QJsonObject &metadata);
 };
 
 } // namespace veloria

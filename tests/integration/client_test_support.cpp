@@ -130,6 +130,11 @@ OwnStack::~OwnStack()
     QDir(xdg).removeRecursively();
 }
 
+QString OwnStack::dataDir() const
+{
+    return xdg + QStringLiteral("/veloria/stack");
+}
+
 bool OwnStack::stop()
 {
     return run({QStringLiteral("stop"), QStringLiteral("--data"), xdg + QStringLiteral("/veloria/stack")}) ==

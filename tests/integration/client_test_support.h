@@ -54,6 +54,8 @@ public:
     bool restart();
     // Read the way the app reads it: the "local" build setting under this stack's XDG_DATA_HOME.
     BackendConfig config() const;
+    // The stack's data folder (outbox/, client.json, ...).
+    QString dataDir() const;
 
 private:
     int run(const QStringList &arguments) const;

@@ -7,8 +7,11 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "services/auth_service.h"
+#include "services/community_service.h"
 #include "services/profile_service.h"
+#include "test_support.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace veloria;
@@ -111,6 +114,70 @@ private slots:
         await(ProfileService::createProfile(QStringLiteral(" Lois ")));
         QVERIFY(await(ProfileService::profileExists()));
         QCOMPARE(profileRow().value(QStringLiteral("username")).toString(), QStringLiteral("Lois"));
+    }
+
+    // Accounts made through Google or a confirmation e-mail get their profile row on the way in (from the
+    // account's name, or the e-mail's local part), so posting and commenting work; an existing row is never
+    // overwritten.
+    void everyWayInGetsAProfile_data()
+    {
+        QTest::addColumn<bool>("google");
+        QTest::newRow("Google") << true;
+        QTest::newRow("confirmed e-mail") << false;
+    }
+    void everyWayInGetsAProfile()
+    {
+        QFETCH(bool, google);
+        const BackendConfig saved = backend().config();
+        auto restore = qScopeGuard([&] { await(backend().initialize(saved)); });
+        std::unique_ptr<OwnStack> stack;
+        const QString email = randomEmailAddress();
+        QString expectedName;
+        if (google) {
+            QUrl opened;
+            backend().auth().setUrlOpener([&](const QUrl &url) {
+                opened = url;
+                return true;
+            });
+            QVERIFY(await(AuthService().loginWithGoogle()));
+            await(backend().auth().handleCallback(signInOnDevelopmentPage(opened, email)));
+            expectedName = email.section(QLatin1Char('@'), 0, 0); // the page's name field was left empty
+        } else {
+            if (qEnvironmentVariableIsEmpty("VELORIA_STACK_SCRIPT"))
+                QSKIP("VELORIA_SERVER_BIN and VELORIA_STACK_SCRIPT are set by ctest");
+            stack = std::make_unique<OwnStack>(QStringList{QStringLiteral("--confirm-email")});
+            QVERIFY(stack->started());
+            await(backend().initialize(stack->config()));
+            QVERIFY(
+                !await(AuthService().signup(email, QStringLiteral(" Tabitha "), QStringLiteral("pass word")))
+                     .session);
+            await(backend().auth().handleCallback(QUrl(linkTarget(outboxLink(stack->dataDir(), email)))));
+            expectedName = QStringLiteral("Tabitha");
+        }
+        QCOMPARE(backend().auth().currentUser()->email, email);
+        QVERIFY(!await(ProfileService::profileExists()));
+
+        await(ProfileService::ensureProfile());
+        QJsonObject row = profileRow();
+        QCOMPARE(row.value(QStringLiteral("username")).toString(), expectedName);
+        QCOMPARE(row.value(QStringLiteral("bio")).toString(), ProfileService::defaultBio);
+
+        const QString content = uniqueName(QStringLiteral("First words "));
+        await(CommunityService::createPost(content, QStringLiteral("post"), QStringLiteral("public")));
+        QString postId;
+        for (const PostModel &post : await(CommunityService::fetchPosts()))
+            if (post.content == content)
+                postId = post.id;
+        QVERIFY(!postId.isEmpty());
+        await(CommunityService::createComment(postId, QStringLiteral("Amen")));
+        QCOMPARE(await(CommunityService::fetchComments(postId)).size(), 1);
+
+        await(ProfileService::updateProfile(std::nullopt, QStringLiteral("Mine"), QStringLiteral("Renamed")));
+        await(ProfileService::ensureProfile());
+        row = profileRow();
+        QCOMPARE(row.value(QStringLiteral("username")).toString(), QStringLiteral("Renamed"));
+        QCOMPARE(row.value(QStringLiteral("bio")).toString(), QStringLiteral("Mine"));
+        await(backend().auth().signOut());
     }
 
     void signedOutMeansNothingToDo()

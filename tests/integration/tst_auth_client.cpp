@@ -7,15 +7,21 @@
 #include "core/backend/single_instance.h"
 #include "core/errors.h"
 #include "core/platform/secret_store.h"
+#include "test_support.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QLocalServer>
 #include <QNetworkReply>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QUrlQuery>
 #include <QtTest>
+#include <csignal>
+#include <unistd.h>
 
 using namespace veloria;
 using namespace veloria::test;
@@ -202,7 +208,9 @@ private slots:
         QCOMPARE(events(spy), QList<Event>{Event::UserUpdated});
     }
 
-    void signUpWithEmailConfirmationGivesNoSession()
+    // With confirmation on, sign-up gives no session; the e-mail's link confirms and leads back into the app
+    // (veloria://login-callback?code=...), which signs in with its own verifier.
+    void emailConfirmationLinkSignsInThroughTheApp()
     {
         // A second stack of our own with confirmation switched on.
         OwnStack stack({QStringLiteral("--confirm-email")});
@@ -211,6 +219,7 @@ private slots:
         QVERIFY(stack.started());
         auto client = newClient(stack.config());
         QSignalSpy spy(&client->auth(), &AuthClient::authStateChanged);
+        QSignalSpy linked(&client->auth(), &AuthClient::callbackSignedIn);
         const QString email = randomEmailAddress();
         const auto result = await(client->auth().signUp(email, QStringLiteral("pass word"), {}));
         QVERIFY(result.user);
@@ -220,6 +229,42 @@ private slots:
         QVERIFY(spy.isEmpty());
         // Until the e-mail is confirmed the password does not open the account.
         awaitError<AuthError>(client->auth().signInWithPassword(email, QStringLiteral("pass word")));
+
+        const QString target = linkTarget(outboxLink(stack.dataDir(), email));
+        QVERIFY2(target.startsWith(QStringLiteral("veloria://login-callback?code=")), qPrintable(target));
+        await(client->auth().handleCallback(QUrl(target)));
+        QCOMPARE(events(spy), QList<Event>{Event::SignedIn});
+        QCOMPARE(linked.value(0).value(0).toString(), QStringLiteral("signup"));
+        QCOMPARE(client->auth().currentUser()->email, email);
+    }
+
+    // "Forgot password?" end to end: the reset e-mail's link leads back into the app, which recognises the
+    // recovery; the new password (not the old one again) then opens the account.
+    void passwordRecoveryThroughTheApp()
+    {
+        auto client = newClient(stackConfig(uniqueName(QStringLiteral("test-"))));
+        const QString email = randomEmailAddress();
+        await(client->auth().signUp(email, QStringLiteral("old password"), {}));
+        await(client->auth().signOut());
+
+        QSignalSpy spy(&client->auth(), &AuthClient::authStateChanged);
+        QSignalSpy linked(&client->auth(), &AuthClient::callbackSignedIn);
+        await(client->auth().resetPasswordForEmail(email));
+        const QString target = linkTarget(outboxLink(readStack().dataDir, email));
+        QVERIFY2(target.startsWith(QStringLiteral("veloria://login-callback?code=")), qPrintable(target));
+        await(client->auth().handleCallback(QUrl(target)));
+        QCOMPARE(events(spy), QList<Event>{Event::PasswordRecovery});
+        QCOMPARE(linked.value(0).value(0).toString(), QStringLiteral("recovery"));
+        QCOMPARE(client->auth().currentUser()->email, email);
+
+        const auto same =
+            awaitError<AuthError>(client->auth().updatePassword(QStringLiteral("old password")));
+        QCOMPARE(same.code, QStringLiteral("same_password"));
+        await(client->auth().updatePassword(QStringLiteral("new password")));
+        await(client->auth().signOut());
+        awaitError<AuthError>(client->auth().signInWithPassword(email, QStringLiteral("old password")));
+        QCOMPARE(await(client->auth().signInWithPassword(email, QStringLiteral("new password"))).user->email,
+                 email);
     }
 
     void googleSignInHandsTheCallbackToTheRunningInstance()
@@ -266,6 +311,68 @@ private slots:
         QVERIFY(second.forwardToRunning({QStringLiteral("veloria"), callback.toString(QUrl::FullyEncoded)}));
         QTRY_VERIFY_WITH_TIMEOUT(!failed.isEmpty(), 10000);
         QCOMPARE(client->currentUserId(), userId);
+    }
+
+    // The hand-off socket lives in the user's own runtime folder, or a 0700 folder of the user's own; a
+    // socket another user put there is neither spoken to nor replaced.
+    void handOffSocketIsPrivate()
+    {
+        QTemporaryDir runtime;
+        QVERIFY(
+            QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const QByteArray saved = qgetenv("XDG_RUNTIME_DIR");
+        auto restore = qScopeGuard([&] { qputenv("XDG_RUNTIME_DIR", saved); });
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
+        QCOMPARE(SingleInstance::socketFolder(), runtime.path());
+        QVERIFY(SingleInstance::defaultServerName().startsWith(runtime.path() + QLatin1Char('/')));
+
+        // A runtime folder others can enter is not used; the fallback is the user's own and closed.
+        QVERIFY(QFile::setPermissions(runtime.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                                          QFile::ReadOther | QFile::ExeOther));
+        const QString fallback = SingleInstance::socketFolder();
+        QVERIFY(!fallback.isEmpty() && fallback != runtime.path());
+        QCOMPARE(QFileInfo(fallback).ownerId(), ::getuid());
+        QCOMPARE(QFileInfo(fallback).permissions() & 0x0077, QFile::Permissions());
+
+        if (::geteuid() != 0)
+            QSKIP("handing a socket to another user needs root");
+        const QString name = fallback + QLatin1Char('/') + uniqueName(QStringLiteral("foreign-"));
+        QLocalServer foreign;
+        QVERIFY(foreign.listen(name));
+        QVERIFY(::chown(QFile::encodeName(name).constData(), 65534, 65534) == 0);
+        SingleInstance second(name);
+        QVERIFY(!second.forwardToRunning(
+            {QStringLiteral("veloria"), QStringLiteral("veloria://login-callback?code=x")}, 300));
+        QVERIFY(!second.listen());
+        QVERIFY(QFileInfo::exists(name));
+    }
+
+    // The running app's socket goes when the app goes: on quit and after SIGTERM.
+    void socketIsRemovedAfterSigterm()
+    {
+#ifndef VELORIA_APP_PATH
+        QSKIP("the app is not built");
+#else
+        QTemporaryDir home;
+        QVERIFY(QFile::setPermissions(home.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QProcess app;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), home.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        app.setProcessEnvironment(env);
+        app.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        app.start(QStringLiteral(VELORIA_APP_PATH), {});
+        QVERIFY(app.waitForStarted());
+        const auto sockets = [&] {
+            return QDir(home.path()).entryList({QStringLiteral("veloria-*.socket")}, QDir::System);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(sockets().size() == 1, 60000);
+        ::kill(pid_t(app.processId()), SIGTERM);
+        QVERIFY(app.waitForFinished(30000));
+        QCOMPARE(sockets(), QStringList());
+#endif
     }
 
     void noInstanceRunningMeansNoHandOff()

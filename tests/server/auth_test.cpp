@@ -43,24 +43,6 @@ QString errorCode(const HttpResult &r)
     return r.object().value("error_code").toString();
 }
 
-// The newest mail to an address in an outbox, and the first link in it.
-QString mailLink(const QString &dataDir, const QString &to)
-{
-    QDir outbox(QDir(dataDir).filePath("outbox"));
-    const auto files = outbox.entryList({"*.eml"}, QDir::Files, QDir::Name | QDir::Reversed);
-    for (const QString &name : files) {
-        QFile f(outbox.filePath(name));
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        const QString text = QString::fromUtf8(f.readAll());
-        if (!text.contains("To: " + to + "\n"))
-            continue;
-        const auto match = QRegularExpression("https?://\\S+").match(text);
-        return match.captured(0);
-    }
-    return {};
-}
-
 QString queryOf(const QString &url, const QString &key, bool fragment = false)
 {
     const QUrl u(url);
@@ -369,7 +351,7 @@ private slots:
                  {{"email", email}});
         QCOMPARE(r.status, 200);
         QCOMPARE(r.object(), QJsonObject());
-        const QString link = mailLink(dataDir, email);
+        const QString link = outboxLink(dataDir, email);
         QVERIFY2(link.contains("/auth/v1/verify?") && link.contains("type=recovery"), qPrintable(link));
 
         const HttpResult opened = request("GET", QString::fromUtf8(pathOf(link)));
@@ -394,7 +376,7 @@ private slots:
         // Unknown addresses get the same answer and no mail.
         const QString stranger = randomEmail();
         QCOMPARE(post("/auth/v1/recover", {{"email", stranger}}).status, 200);
-        QVERIFY(mailLink(dataDir, stranger).isEmpty());
+        QVERIFY(outboxLink(dataDir, stranger).isEmpty());
         QCOMPARE(post("/auth/v1/recover", {{"email", "nonsense"}}).status, 400);
     }
 
@@ -436,7 +418,7 @@ private slots:
                      .toBool(),
                  false);
 
-        const QString link = mailLink(dir.path(), email);
+        const QString link = outboxLink(dir.path(), email);
         QVERIFY2(link.contains("type=signup"), qPrintable(link));
         // The token of the link, posted as token_hash, confirms and signs in.
         const QString token = queryOf(link, "token");
@@ -465,7 +447,8 @@ private slots:
                             {"code_challenge", challenge},
                             {"code_challenge_method", "s256"}}));
         QCOMPARE(r.status, 200);
-        HttpResult opened = requestAt(base, "GET", QString::fromUtf8(pathOf(mailLink(dir.path(), appUser))));
+        HttpResult opened =
+            requestAt(base, "GET", QString::fromUtf8(pathOf(outboxLink(dir.path(), appUser))));
         QCOMPARE(opened.status, 303);
         const QString location = QString::fromUtf8(opened.header("location"));
         QVERIFY2(location.startsWith("veloria://login-callback?code="), qPrintable(location));
@@ -482,7 +465,7 @@ private slots:
                            json({{"email", plain}, {"password", "confirm me"}}))
                      .status,
                  200);
-        const QString plainLink = mailLink(dir.path(), plain);
+        const QString plainLink = outboxLink(dir.path(), plain);
         opened = requestAt(base, "GET", QString::fromUtf8(pathOf(plainLink)) + "&x=%3Cscript%3E");
         QCOMPARE(opened.status, 200);
         QVERIFY(opened.header("content-type").startsWith("text/html"));
@@ -524,7 +507,7 @@ private slots:
             post("/auth/v1/recover?redirect_to=" + QUrl::toPercentEncoding("veloria://login-callback"),
                  {{"email", email}, {"code_challenge", challenge}, {"code_challenge_method", "s256"}});
         QCOMPARE(r.status, 200);
-        const QString link = mailLink(dataDir, email);
+        const QString link = outboxLink(dataDir, email);
         const HttpResult opened = request("GET", QString::fromUtf8(pathOf(link)));
         QCOMPARE(opened.status, 303);
         const QString location = QString::fromUtf8(opened.header("location"));
@@ -542,7 +525,7 @@ private slots:
                  200);
         const QString second = queryOf(
             QString::fromUtf8(
-                request("GET", QString::fromUtf8(pathOf(mailLink(dataDir, email)))).header("location")),
+                request("GET", QString::fromUtf8(pathOf(outboxLink(dataDir, email)))).header("location")),
             "code");
         r = post("/auth/v1/token?grant_type=pkce",
                  {{"auth_code", second}, {"code_verifier", QString::fromLatin1(verifier)}});

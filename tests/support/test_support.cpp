@@ -10,6 +10,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpSocket>
 #include <QTest>
 #include <QTimer>
@@ -53,6 +54,30 @@ QByteArray psql(const QString &sql)
         QTest::qFail(qPrintable("psql failed: " + QString::fromUtf8(p.readAllStandardError())), __FILE__,
                      __LINE__);
     return p.readAllStandardOutput().trimmed();
+}
+
+QString outboxLink(const QString &stackDir, const QString &to)
+{
+    QDir outbox(QDir(stackDir).filePath("outbox"));
+    const auto files = outbox.entryList({"*.eml"}, QDir::Files, QDir::Name | QDir::Reversed);
+    for (const QString &name : files) {
+        QFile f(outbox.filePath(name));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(f.readAll());
+        if (!text.contains("To: " + to + "\n"))
+            continue;
+        return QRegularExpression("https?://\\S+").match(text).captured(0);
+    }
+    return {};
+}
+
+QString linkTarget(const QString &link)
+{
+    const QUrl url(link);
+    const QString base = url.scheme() + "://" + url.authority();
+    const HttpResult opened = requestAt(base, "GET", url.path() + "?" + url.query(QUrl::FullyEncoded));
+    return QString::fromUtf8(opened.header("location"));
 }
 
 HttpResult requestAt(const QString &baseUrl, const QByteArray &method, const QString &path,

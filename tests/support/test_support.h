@@ -59,6 +59,12 @@ QByteArray rawExchange(const QByteArray &bytes, int timeoutMs = 5000);
 
 QString randomEmail();
 
+// The first link in the newest mail to an address in a stack's outbox (DIR/outbox); empty when none came.
+QString outboxLink(const QString &stackDir, const QString &to);
+// Opens an e-mail link as the browser would and gives where it sends the browser (the Location of the
+// redirect); empty when it does not redirect.
+QString linkTarget(const QString &link);
+
 // Tokens built independently of the server, so a fault in its signer cannot hide one in its checks.
 // HS256 unless the header names HS512; the signature is what the header's alg would give.
 QByteArray makeToken(const QJsonObject &header, const QJsonObject &claims, const QByteArray &secret);

@@ -8,6 +8,7 @@
 #include "core/backend/backend_client.h"
 #include "core/navigation/navigator.h"
 #include "core/theme/veloria_theme.h"
+#include "services/profile_service.h"
 
 #include <QProcess>
 
@@ -98,6 +99,7 @@ private slots:
                                  10000);
         ui::clickWhenSettled(window, start);
         QVERIFY(ui::showsShellOnHome(window));
+        QVERIFY(QCoro::waitFor(ProfileService::profileExists())); // written on the way in
         ui::screenshot(window, "e2e-shell-after-google");
     }
 };

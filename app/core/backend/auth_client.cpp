@@ -86,7 +86,10 @@ QCoro::Task<void> AuthClient::restore()
         if (restored && !restored->user.id.isEmpty() && !restored->refreshToken.isEmpty())
             session = std::move(restored);
     }
-    codeVerifier = (co_await secrets.read(verifierKey)).value_or(QString());
+    // Stored as "verifier/flow".
+    const QString stored = (co_await secrets.read(verifierKey)).value_or(QString());
+    codeVerifier = stored.section(u'/', 0, 0);
+    codeFlow = stored.section(u'/', 1);
     if (session)
         client.realtime().setAccessToken(session->accessToken);
     emit authStateChanged(Event::InitialSession);
@@ -151,6 +154,23 @@ QCoro::Task<AuthClient::Response> AuthClient::tokenRequest(QString grantType, QJ
     co_return Response{value->user, value};
 }
 
+QCoro::Task<QString> AuthClient::startCodeFlow(QString flow)
+{
+    codeVerifier = pkce::newVerifier();
+    codeFlow = flow;
+    co_await secrets.write(verifierKey, codeVerifier + u'/' + flow);
+    co_return pkce::challenge(codeVerifier);
+}
+
+QUrl AuthClient::withLoginRedirect(const QString &path) const
+{
+    QUrl url = client.endpoint(path);
+    url.setQuery(u"redirect_to="_s +
+                     QString::fromLatin1(QUrl::toPercentEncoding(client.config().loginRedirect)),
+                 QUrl::StrictMode);
+    return url;
+}
+
 QCoro::Task<AuthClient::Response> AuthClient::signUp(QString email, QString password, QJsonObject data)
 {
     QJsonObject body;
@@ -158,8 +178,11 @@ QCoro::Task<AuthClient::Response> AuthClient::signUp(QString email, QString pass
     body.insert(u"password"_s, password);
     if (!data.isEmpty())
         body.insert(u"data"_s, data);
+    const QString challenge = co_await startCodeFlow(u"signup"_s);
+    body.insert(u"code_challenge"_s, challenge);
+    body.insert(u"code_challenge_method"_s, u"s256"_s);
     const auto response = co_await client.sendWithToken(
-        QByteArray("POST"), client.endpoint(u"/auth/v1/signup"_s), {}, compact(body), {});
+        QByteArray("POST"), withLoginRedirect(u"/auth/v1/signup"_s), {}, compact(body), {});
     const QJsonObject json = okObject(response);
     Response result;
     if (auto value = Session::fromJson(json)) {
@@ -187,14 +210,12 @@ QCoro::Task<AuthClient::Response> AuthClient::signInWithPassword(QString email, 
 
 QCoro::Task<bool> AuthClient::signInWithGoogle(QString scopes)
 {
-    codeVerifier = pkce::newVerifier();
-    // Kept beyond this run: the redirect may reach an instance started afresh.
-    co_await secrets.write(verifierKey, codeVerifier);
+    const QString challenge = co_await startCodeFlow(u"oauth"_s);
     auto encode = [](const QString &text) { return QString::fromLatin1(QUrl::toPercentEncoding(text)); };
     QUrl url = client.endpoint(u"/auth/v1/authorize"_s);
     url.setQuery(u"provider=google&redirect_to="_s + encode(client.config().loginRedirect) +
-                     u"&code_challenge="_s + pkce::challenge(codeVerifier) +
-                     u"&code_challenge_method=s256&scopes="_s + encode(scopes),
+                     u"&code_challenge="_s + challenge + u"&code_challenge_method=s256&scopes="_s +
+                     encode(scopes),
                  QUrl::StrictMode);
     co_return urlOpener(url);
 }
@@ -211,11 +232,14 @@ QCoro::Task<void> AuthClient::handleCallback(QUrl url)
         emit callbackFailed(message.isEmpty() ? u"The sign-in did not complete"_s : message);
         co_return;
     }
+    const QString flow = codeFlow.isEmpty() ? u"oauth"_s : codeFlow;
     try {
         co_await exchangeCodeForSession(code);
     } catch (const std::exception &error) {
         emit callbackFailed(errorText(error));
+        co_return;
     }
+    emit callbackSignedIn(flow);
 }
 
 QCoro::Task<AuthClient::Response> AuthClient::exchangeCodeForSession(QString code)
@@ -226,9 +250,11 @@ QCoro::Task<AuthClient::Response> AuthClient::exchangeCodeForSession(QString cod
     body.insert(u"auth_code"_s, code);
     body.insert(u"code_verifier"_s, codeVerifier);
     auto result = co_await tokenRequest(u"pkce"_s, body);
+    const bool recovery = codeFlow == u"recovery"_s;
     codeVerifier.clear();
+    codeFlow.clear();
     co_await secrets.remove(verifierKey);
-    co_await setSession(*result.session, Event::SignedIn);
+    co_await setSession(*result.session, recovery ? Event::PasswordRecovery : Event::SignedIn);
     co_return result;
 }
 
@@ -249,18 +275,35 @@ QCoro::Task<void> AuthClient::resetPasswordForEmail(QString email)
 {
     QJsonObject body;
     body.insert(u"email"_s, email);
+    const QString challenge = co_await startCodeFlow(u"recovery"_s);
+    body.insert(u"code_challenge"_s, challenge);
+    body.insert(u"code_challenge_method"_s, u"s256"_s);
     const auto response = co_await client.sendWithToken(
-        QByteArray("POST"), client.endpoint(u"/auth/v1/recover"_s), {}, compact(body), {});
+        QByteArray("POST"), withLoginRedirect(u"/auth/v1/recover"_s), {}, compact(body), {});
     if (!response.ok())
         throw authError(response);
 }
 
 QCoro::Task<User> AuthClient::updateUser(QJsonObject data)
 {
-    if (!session)
-        throw AuthError(u"Auth session missing!"_s);
     QJsonObject body;
     body.insert(u"data"_s, data);
+    User user = co_await putUser(body);
+    co_return user;
+}
+
+QCoro::Task<User> AuthClient::updatePassword(QString password)
+{
+    QJsonObject body;
+    body.insert(u"password"_s, password);
+    User user = co_await putUser(body);
+    co_return user;
+}
+
+QCoro::Task<User> AuthClient::putUser(QJsonObject body)
+{
+    if (!session)
+        throw AuthError(u"Auth session missing!"_s);
     const auto response =
         co_await client.send(QByteArray("PUT"), client.endpoint(u"/auth/v1/user"_s), {}, compact(body));
     const User user = User::fromJson(okObject(response));

@@ -27,7 +27,9 @@ public:
         SignedIn,
         SignedOut,
         TokenRefreshed,
-        UserUpdated
+        UserUpdated,
+        // Signed in by a password-reset link: the user is to choose a new password.
+        PasswordRecovery
     };
     Q_ENUM(Event)
 
@@ -46,19 +48,24 @@ public:
     // Loads the stored session (no network) and emits InitialSession.
     QCoro::Task<void> restore();
 
+    // With e-mail confirmation on, the confirmation link leads back into the app (a PKCE code on the
+    // login redirect) and signs in there.
     QCoro::Task<Response> signUp(QString email, QString password, QJsonObject data = {});
     QCoro::Task<Response> signInWithPassword(QString email, QString password);
     // Opens the browser at the authorize address with a PKCE challenge; true when it opened. The session
     // arrives later through handleCallback.
     QCoro::Task<bool> signInWithGoogle(QString scopes = QStringLiteral("email profile"));
-    // The redirect back into the app (veloria://login-callback?code=...): exchanges the code and signs in.
-    // Failures are reported through callbackFailed.
+    // The redirect back into the app (veloria://login-callback?code=...): exchanges the code and signs in
+    // (SignedIn, or PasswordRecovery for a reset link), then emits callbackSignedIn. Failures are reported
+    // through callbackFailed.
     QCoro::Task<void> handleCallback(QUrl url);
     QCoro::Task<Response> exchangeCodeForSession(QString code);
     QCoro::Task<void> signOut();
+    // The reset e-mail's link leads back into the app with a PKCE code; see handleCallback.
     QCoro::Task<void> resetPasswordForEmail(QString email);
     // Merges data into the user's metadata.
     QCoro::Task<User> updateUser(QJsonObject data);
+    QCoro::Task<User> updatePassword(QString password);
     QCoro::Task<Session> refreshSession();
     // Refreshes first when the access token runs out within a few seconds; failures leave the session as is.
     QCoro::Task<void> ensureFreshSession();
@@ -69,12 +76,20 @@ public:
 signals:
     void authStateChanged(veloria::AuthClient::Event event);
     void callbackFailed(const QString &message);
+    // A redirect into the app signed in; flow is the kind of link: "oauth", "signup" or "recovery".
+    void callbackSignedIn(const QString &flow);
     void refreshFinished();
 
 private:
     QCoro::Task<void> setSession(Session value, Event event);
     QCoro::Task<void> clearSession();
     QCoro::Task<Response> tokenRequest(QString grantType, QJsonObject body);
+    // A new PKCE verifier for a flow of this kind, kept beyond this run (the redirect may reach an instance
+    // started afresh); returns its challenge.
+    QCoro::Task<QString> startCodeFlow(QString flow);
+    QCoro::Task<User> putUser(QJsonObject body);
+    // An auth address carrying redirect_to = the app's login redirect.
+    QUrl withLoginRedirect(const QString &path) const;
     void scheduleRefresh();
     void refreshInBackground();
 
@@ -82,6 +97,7 @@ private:
     SecretStore secrets;
     std::optional<Session> session;
     QString codeVerifier;
+    QString codeFlow; // the kind of the flow codeVerifier belongs to
     bool refreshing = false;
     QTimer refreshTimer;
     std::function<bool(const QUrl &)> urlOpener;

@@ -7,6 +7,7 @@
 #include "core/navigation/navigator.h"
 #include "core/still_shown.h"
 #include "services/notification_permission_service.h"
+#include "services/profile_service.h"
 
 namespace veloria {
 
@@ -39,12 +40,33 @@ bool AccountEntryState::isRecent(const QString &createdAt, const QDateTime &now)
     return elapsed >= 0 && elapsed < 5 * 60 * 1000;
 }
 
+QCoro::Task<bool> AccountEntryState::signedInAccountIsNew()
+{
+    const bool exists = co_await ProfileService::profileExists();
+    if (!exists)
+        co_return true;
+    const auto user = BackendClient::instance().auth().currentUser();
+    co_return user &&isRecent(user->createdAt, Clock::now());
+}
+
+QCoro::Task<void> AccountEntryState::enterSignedInAccount()
+{
+    const bool newAccount = co_await signedInAccountIsNew();
+    Navigator::instance()->replaceAll(QStringLiteral("AccountEntry"),
+                                      {{QStringLiteral("newAccount"), newAccount}});
+}
+
 QCoro::Task<void> AccountEntryState::run()
 {
     if (started)
         co_return;
     started = true;
     StillShown shown(this);
+
+    // Before anything that may post or comment in the account's name.
+    co_await ProfileService::ensureProfile();
+    if (!shown)
+        co_return;
 
     QJsonObject metadata;
     bool recent = isNew;

@@ -34,6 +34,11 @@ public:
     static bool needsJourney(const QJsonObject &metadata, bool recent);
     // The account was created less than five whole minutes before now (and not in the future).
     static bool isRecent(const QString &createdAt, const QDateTime &now);
+    // For a sign-in that arrived from outside the page (Google, an e-mail link): a new account when it has
+    // no profile yet or was created within the last five minutes.
+    static QCoro::Task<bool> signedInAccountIsNew();
+    // Opens the account entry for the signed-in user, replacing every page.
+    static QCoro::Task<void> enterSignedInAccount();
 
 signals:
     void newAccountChanged();

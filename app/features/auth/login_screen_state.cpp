@@ -70,6 +70,11 @@ void LoginScreenState::togglePasswordHidden()
     emit passwordHiddenChanged();
 }
 
+QString LoginScreenState::passwordProblem(const QString &password)
+{
+    return password.size() < 6 ? QStringLiteral("Password must be at least 6 characters.") : QString();
+}
+
 QCoro::Task<void> LoginScreenState::runContinueAuth()
 {
     if (busy)
@@ -85,8 +90,8 @@ QCoro::Task<void> LoginScreenState::runContinueAuth()
         show(QStringLiteral("Please enter your email and password."));
         co_return;
     }
-    if (password.size() < 6) {
-        show(QStringLiteral("Password must be at least 6 characters."));
+    if (const QString problem = passwordProblem(password); !problem.isEmpty()) {
+        show(problem);
         co_return;
     }
 
@@ -130,11 +135,15 @@ QCoro::Task<void> LoginScreenState::runContinueAuth()
 
 QCoro::Task<void> LoginScreenState::runResetPassword()
 {
+    // A second press while the first is on its way would send a second e-mail.
+    if (busy)
+        co_return;
     const QString email = emailText.trimmed();
     if (email.isEmpty()) {
         show(QStringLiteral("Enter your email first."));
         co_return;
     }
+    setLoading(true);
     StillShown shown(this);
     QString text;
     try {
@@ -143,8 +152,10 @@ QCoro::Task<void> LoginScreenState::runResetPassword()
     } catch (const std::exception &error) {
         text = errorText(error);
     }
-    if (shown)
-        show(text);
+    if (!shown)
+        co_return;
+    setLoading(false);
+    show(text);
 }
 
 } // namespace veloria

@@ -47,6 +47,9 @@ public:
     Q_INVOKABLE void switchMode();
     Q_INVOKABLE void togglePasswordHidden();
 
+    // The rule every password typed on the way in follows (already trimmed); empty when it passes.
+    static QString passwordProblem(const QString &password);
+
 signals:
     void modeChanged();
     void loadingChanged();

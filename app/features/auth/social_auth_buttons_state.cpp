@@ -1,11 +1,9 @@
 #include "features/auth/social_auth_buttons_state.h"
 
 #include "core/backend/backend_client.h"
-#include "core/clock.h"
 #include "core/navigation/navigator.h"
 #include "core/still_shown.h"
 #include "features/auth/account_entry_state.h"
-#include "services/profile_service.h"
 
 namespace veloria {
 
@@ -41,14 +39,9 @@ QCoro::Task<void> SocialAuthButtonsState::finishSignIn()
     finishing = true;
     StillShown shown(this);
 
-    const bool exists = co_await ProfileService::profileExists();
+    const bool newAccount = co_await AccountEntryState::signedInAccountIsNew();
     if (!shown)
         co_return;
-    bool newAccount = !exists;
-    if (!newAccount) {
-        if (const auto user = BackendClient::instance().auth().currentUser())
-            newAccount = AccountEntryState::isRecent(user->createdAt, Clock::now());
-    }
     Navigator::instance()->replaceAll(QStringLiteral("AccountEntry"),
                                       {{QStringLiteral("newAccount"), newAccount}});
 }

@@ -5,6 +5,8 @@ import Veloria
 Rectangle {
     color: VeloriaTheme.background
 
+    OnboardingScreenState {}
+
     RaisedButton {
         anchors.centerIn: parent
         objectName: "startVeloriaButton"
