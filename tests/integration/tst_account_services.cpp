@@ -141,7 +141,7 @@ private slots:
             });
             QVERIFY(await(AuthService().loginWithGoogle()));
             await(backend().auth().handleCallback(signInOnDevelopmentPage(opened, email)));
-            expectedName = email.section(QLatin1Char('@'), 0, 0); // the page's name field was left empty
+            expectedName = QStringLiteral("Ruth Example"); // the name given on the page
         } else {
             if (qEnvironmentVariableIsEmpty("VELORIA_STACK_SCRIPT"))
                 QSKIP("VELORIA_SERVER_BIN and VELORIA_STACK_SCRIPT are set by ctest");

@@ -176,15 +176,13 @@ bool SingleInstance::forwardToRunning(const QStringList &arguments, int timeoutM
 
 bool SingleInstance::listen()
 {
-    if (name.isEmpty())
+    // Checked first: listening puts the socket in place by renaming over whatever is there.
+    if (name.isEmpty() || (QDir::isAbsolutePath(name) && !ownedByUser(name)))
         return false;
     server.setSocketOptions(QLocalServer::UserAccessOption);
     if (server.listen(name))
         return true;
-    // Nobody answered on it (forwardToRunning came first), so the socket is a crashed instance's leftover,
-    // unless another user put it there.
-    if (QDir::isAbsolutePath(name) && !ownedByUser(name))
-        return false;
+    // Nobody answered on it (forwardToRunning came first), so the socket is a crashed instance's leftover.
     QLocalServer::removeServer(name);
     return server.listen(name);
 }
