@@ -18,11 +18,13 @@ using namespace veloria;
 
 namespace {
 
-// The link of the newest mail to the address, once it has come.
+// The link of the newest mail to the address, once it has come (empty after ten seconds).
 QString waitForLink(const QString &stackDir, const QString &email)
 {
     QString link;
-    QTRY_VERIFY_WITH_TIMEOUT(!(link = test::outboxLink(stackDir, email)).isEmpty(), 10000);
+    for (int waited = 0; (link = test::outboxLink(stackDir, email)).isEmpty() && waited < 10000;
+         waited += 100)
+        QTest::qWait(100);
     return link;
 }
 
@@ -49,6 +51,7 @@ private slots:
             QSKIP("needs the local stack fixture");
         VeloriaTheme::instance()->setMode(ThemeMode::Light);
         VeloriaTheme::instance()->finishAnimation();
+        QCoro::waitFor(BackendClient::instance().initialize());
     }
 
     void cleanup() { VELORIA_NO_MESSAGES(); }
@@ -68,13 +71,15 @@ private slots:
         QVERIFY(withEmail);
         ui::clickWhenSettled(window, withEmail);
         QTRY_COMPARE(Navigator::instance()->currentPage(), QString("LoginScreen"));
+        QTest::qWait(700);
         QVERIFY(ui::typeInto(window, "emailField", email));
         QQuickItem *forgot = ui::waitForItem(window, "forgotPasswordButton");
         ui::clickWhenSettled(window, forgot);
         openLinkInBrowser(waitForLink(test::readStack().dataDir, email));
 
+        QTRY_COMPARE_WITH_TIMEOUT(Navigator::instance()->currentPage(), QString("NewPasswordScreen"), 10000);
         QVERIFY(ui::waitForItem(window, "newPasswordField", 10000));
-        QCOMPARE(ui::textOf(window, "heading"), QString("Set a new password"));
+        QTest::qWait(700); // the page transition
         QVERIFY(ui::typeInto(window, "newPasswordField", " a new password "));
         QVERIFY(ui::typeInto(window, "repeatPasswordField", "a new password"));
         ui::screenshot(window, "e2e-new-password");
@@ -96,15 +101,19 @@ private slots:
         if (qEnvironmentVariableIsEmpty("VELORIA_STACK_SCRIPT"))
             QSKIP("VELORIA_SERVER_BIN and VELORIA_STACK_SCRIPT are set by ctest");
         QVERIFY(stack.started());
-        const BackendConfig saved = BackendClient::instance().config();
-        QCoro::waitFor(BackendClient::instance().initialize(stack.config()));
-        auto restore = qScopeGuard([&] { QCoro::waitFor(BackendClient::instance().initialize(saved)); });
-
-        Navigator::instance()->replaceAll("LoginScreen", {{"startInSignup", true}});
+        Navigator::instance()->replaceAll("WelcomeScreen");
         AppWindow app;
         QQuickWindow *window = app.window();
         QVERIFY(window);
-        QVERIFY(ui::waitForItem(window, "nameField"));
+        QQuickItem *create = ui::waitForItem(window, "createAccountButton");
+        QVERIFY(create);
+        // Started on the fixture's stack; from here on the one that asks for confirmation.
+        const BackendConfig saved = BackendClient::instance().config();
+        QCoro::waitFor(BackendClient::instance().initialize(stack.config()));
+        auto restore = qScopeGuard([&] { QCoro::waitFor(BackendClient::instance().initialize(saved)); });
+        ui::clickWhenSettled(window, create);
+        QTRY_COMPARE(Navigator::instance()->currentPage(), QString("LoginScreen"));
+        QTest::qWait(700);
         const QString email = test::randomEmailAddress();
         QVERIFY(ui::typeInto(window, "nameField", "Dorcas"));
         QVERIFY(ui::typeInto(window, "emailField", email));
