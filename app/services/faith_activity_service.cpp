@@ -241,8 +241,11 @@ QCoro::Task<QList<QJsonObject>> FaithActivityService::sync(QString userId)
         for (const QJsonObject &row : device)
             if (!skipped.contains(row.value(QStringLiteral("id")).toString()))
                 outgoing.append(row);
-        if (!outgoing.isEmpty())
-            co_await upload(outgoing);
+        // In pages, as the download: years of activity in one body would pass the data API's body limit.
+        for (qsizetype start = 0; start < outgoing.size(); start += pageSize) {
+            const QList<QJsonObject> batch = outgoing.mid(start, pageSize);
+            co_await upload(batch);
+        }
 
         QList<QJsonObject> remote;
         for (int offset = 0;; offset += pageSize) {
