@@ -55,7 +55,8 @@ QCoro::Task<QList<PostModel>> CommunityService::fetchPosts()
         posts.eq(u"visibility"_s, u"public"_s);
     else
         posts.orFilter(u"visibility.eq.public,user_id.eq."_s + userId);
-    const QJsonValue postRows = co_await posts.order(u"created_at"_s).execute();
+    // Posts written in the same microsecond keep one order, the one the paged read uses.
+    const QJsonValue postRows = co_await posts.order(u"created_at"_s).order(u"id"_s).execute();
 
     // The two count reads run side by side.
     auto likesRead = client.from(u"likes"_s).select(u"post_id"_s).execute();
@@ -79,6 +80,63 @@ QCoro::Task<QList<PostModel>> CommunityService::fetchPosts()
         result.append(post.copyWith(likes.value(post.id), comments.value(post.id), liked.contains(post.id)));
     }
     co_return result;
+}
+
+QCoro::Task<FeedPage> CommunityService::fetchFeedPage(int limit, FeedPage after)
+{
+    auto &client = BackendClient::instance();
+    const QString userId = client.currentUserId();
+
+    QueryBuilder posts = client.from(u"posts"_s);
+    posts.select(postColumns).eq(u"is_deleted"_s, false);
+    const QString visible = u"visibility.eq.public,user_id.eq."_s + userId;
+    QString older;
+    if (!after.lastCreatedAt.isEmpty()) {
+        // Older than the last row shown; rows written in the same microsecond go by id.
+        const QString at = u"\""_s + after.lastCreatedAt + u"\""_s;
+        older =
+            u"created_at.lt."_s + at + u",and(created_at.eq."_s + at + u",id.lt."_s + after.lastId + u")"_s;
+    }
+    if (userId.isEmpty())
+        posts.eq(u"visibility"_s, u"public"_s);
+    if (!userId.isEmpty() && !older.isEmpty())
+        posts.andFilter(u"or("_s + visible + u"),or("_s + older + u")"_s);
+    else if (!userId.isEmpty())
+        posts.orFilter(visible);
+    else if (!older.isEmpty())
+        posts.orFilter(older);
+    const QJsonValue read = co_await posts.order(u"created_at"_s).order(u"id"_s).limit(limit).execute();
+    const QJsonArray rows = read.toArray();
+
+    FeedPage page;
+    QVariantList ids;
+    page.posts.reserve(rows.size());
+    for (const QJsonValue &row : rows) {
+        page.posts.append(PostModel::fromMap(row.toObject()));
+        ids.append(page.posts.last().id);
+    }
+    if (!rows.isEmpty()) {
+        page.lastCreatedAt = rows.last().toObject().value(u"created_at"_s).toString();
+        page.lastId = page.posts.last().id;
+    }
+
+    if (!userId.isEmpty() && !ids.isEmpty()) {
+        QSet<QString> liked;
+        // A window reloaded after a long scroll can hold many posts: ask in slices that keep URLs short.
+        for (qsizetype from = 0; from < ids.size(); from += feedPageSize) {
+            const QVariantList slice = ids.mid(from, feedPageSize);
+            const QJsonValue own = co_await client.from(u"likes"_s)
+                                       .select(u"post_id"_s)
+                                       .eq(u"user_id"_s, userId)
+                                       .in(u"post_id"_s, slice)
+                                       .execute();
+            for (const QJsonValue &row : own.toArray())
+                liked.insert(row.toObject().value(u"post_id"_s).toString());
+        }
+        for (PostModel &post : page.posts)
+            post = post.copyWith(post.likesCount, post.commentsCount, liked.contains(post.id));
+    }
+    co_return page;
 }
 
 QCoro::Task<void> CommunityService::createPost(QString content, QString type, QString visibility)

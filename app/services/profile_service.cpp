@@ -15,6 +15,12 @@ using namespace Qt::StringLiterals;
 
 namespace veloria {
 
+Notifier &ProfileService::changes()
+{
+    static Notifier notifier;
+    return notifier;
+}
+
 const QString ProfileService::defaultBio = u"Focus • Faith • Fellowship"_s;
 
 QString ProfileService::timestamp()

@@ -1,6 +1,7 @@
 #pragma once
 // The signed-in user's public row in `profiles`.
 
+#include "core/notifier.h"
 #include "models/post_model.h"
 
 #include <QJsonObject>
@@ -15,6 +16,10 @@ class ProfileService
 {
 public:
     static const QString defaultBio;
+
+    // Raised after the profile was edited (name, bio, verse or avatar), wherever the editor was opened
+    // from, so every page that shows the profile reloads.
+    static Notifier &changes();
 
     // The whole row, or none (also when signed out or on any failure, which is logged).
     static QCoro::Task<std::optional<QJsonObject>> getProfile();

@@ -1,36 +1,50 @@
-// Time of CommunityService::fetchPosts on a feed of 1,000 posts with 20,000 likes and 5,000 comments (plus
-// 500 deleted comments that must not count), read by a signed-in member. Starts a throwaway stack unless
-// --stack names a running one (whose data then grows by the seed).
-//   community_bench [--stack DIR] [--rounds N] [--server-cpus 0,1]
+// The Community tab as the user waits for it: from creating the page (the section's first visit) to the
+// first frame that shows the feed's cards, on a feed of 1,000 posts by 50 members with 20 likes and 5
+// comments each (plus one deleted comment in ten, which must not count), read by a signed-in member. Also
+// the first page of the feed read alone, and the read of every like and comment it replaced. Runs on a
+// private display unless one is set; starts a throwaway stack unless --stack names a running one (whose
+// data then grows by the seed).
+//   community_bench [--stack DIR] [--posts N] [--rounds N] [--server-cpus 0,1]
 
+#include "app_root/app_window.h"
 #include "bench_stack.h"
 #include "core/backend/auth_client.h"
 #include "core/backend/backend_client.h"
+#include "core/navigation/navigator.h"
 #include "core/platform/secret_store.h"
+#include "core/store/preference_store.h"
+#include "features/community/community_screen_state.h"
 #include "services/community_service.h"
 #include "task_wait.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QGuiApplication>
 #include <QProcess>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QUuid>
 #include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 
 using namespace veloria;
 using veloria::test::await;
 
 namespace {
 
-constexpr int members = 20, posts = 1000, likesPerPost = 20, comments = 5000, deletedComments = 500;
+constexpr int members = 50, likesPerPost = 20, commentsPerPost = 5;
 
 bool psql(const QString &dataDir, const QString &sql)
 {
     QProcess p;
     p.start(QStringLiteral("psql"), {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", dataDir + "/run", "-U",
                                      "postgres", "-d", "veloria", "-c", sql});
-    p.waitForFinished(300000);
+    p.waitForFinished(600000);
     if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
         std::fprintf(stderr, "community_bench: psql: %s\n", p.readAllStandardError().constData());
         return false;
@@ -44,17 +58,76 @@ double percentile(std::vector<double> samples, double q)
     return samples[std::min(samples.size() - 1, size_t(q * (samples.size() - 1) + 0.5))];
 }
 
+void print(const char *what, const std::vector<double> &samples, const char *goal)
+{
+    std::printf("  %-40s median %7.1f ms   p90 %7.1f ms   max %7.1f ms   (%zu rounds)%s\n", what,
+                percentile(samples, 0.5), percentile(samples, 0.9), percentile(samples, 1), samples.size(),
+                goal);
+}
+
+// From creating the Community page in the window to the first frame drawn after its feed loaded.
+double timeTabShown(QQmlEngine &engine, QQuickWindow *window)
+{
+    QElapsedTimer timer;
+    timer.start();
+    QQmlComponent component(&engine, Navigator::instance()->pageUrl(QStringLiteral("CommunityScreen")));
+    auto *page = qobject_cast<QQuickItem *>(component.create());
+    if (!page) {
+        std::fprintf(stderr, "community_bench: %s\n", qPrintable(component.errorString()));
+        std::exit(1);
+    }
+    page->setParentItem(window->contentItem());
+    page->setSize(window->contentItem()->size());
+    auto *state = page->findChild<CommunityScreenState *>();
+    QEventLoop loop;
+    bool loaded = !state->loading();
+    QObject::connect(state, &CommunityScreenState::loaded, &loop, [&] {
+        loaded = true;
+        window->update();
+    });
+    QObject::connect(window, &QQuickWindow::frameSwapped, &loop, [&] {
+        if (loaded)
+            loop.quit();
+    });
+    QTimer::singleShot(30000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const double elapsed = timer.nsecsElapsed() / 1e6;
+    if (!loaded || state->posts().isEmpty()) {
+        std::fprintf(stderr, "community_bench: the feed did not load\n");
+        std::exit(1);
+    }
+    delete page;
+    return elapsed;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // A window needs a display: a private one when none is set.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        std::vector<char *> args{const_cast<char *>(VELORIA_WITH_DISPLAY), const_cast<char *>("--xvfb")};
+        for (int i = 0; i < argc; ++i)
+            args.push_back(argv[i]);
+        args.push_back(nullptr);
+        execv(VELORIA_WITH_DISPLAY, args.data());
+        std::perror("community_bench: cannot run scripts/with-display");
+        return 1;
+    }
+    QTemporaryDir data;
+    qputenv("XDG_DATA_HOME", data.path().toUtf8());
+    prepareApplication();
+    QGuiApplication app(argc, argv);
+    setUpApplication(app);
     QCommandLineParser parser;
     parser.addOption({"stack", "Data folder of a running stack", "dir"});
-    parser.addOption({"rounds", "Timed feed reads", "n", "30"});
+    parser.addOption({"posts", "Posts in the feed", "n", "1000"});
+    parser.addOption({"rounds", "Timed rounds per figure", "n", "15"});
     parser.addOption({"server-cpus", "Cores for a throwaway stack's server", "list", "0,1"});
     parser.process(app);
     const int rounds = std::max(5, parser.value("rounds").toInt());
+    const int posts = std::max(100, parser.value("posts").toInt());
+    const int comments = posts * commentsPerPost, deletedComments = comments / 10;
 
     BenchStack stack(parser.value("stack"), parser.value("server-cpus"));
     if (!stack.ok()) {
@@ -77,6 +150,9 @@ int main(int argc, char **argv)
         ids << signedUp.user->id;
     }
     const QString idArray = "array['" + ids.join("','") + "']::uuid[]";
+    const QString benchPosts = QStringLiteral("(select id, row_number() over (order by id) r from posts "
+                                              "where content like '% %1')")
+                                   .arg(tag);
     QElapsedTimer seedTimer;
     seedTimer.start();
     const bool seeded =
@@ -92,20 +168,22 @@ int main(int argc, char **argv)
                  .arg(members)
                  .arg(tag)
                  .arg(posts)) &&
+        // Post r is liked by the 20 members from r on (wrapping round).
         psql(stack.dataDir(),
-             QStringLiteral("insert into likes (post_id, user_id) select p.id, u.id from posts p "
-                            "cross join unnest(%1) u(id) where p.content like '% %2'")
-                 .arg(idArray, tag)) &&
+             QStringLiteral("insert into likes (post_id, user_id) select p.id, (%1)[1 + (p.r + k) % %2] "
+                            "from %3 p cross join generate_series(0, %4) k")
+                 .arg(idArray)
+                 .arg(members)
+                 .arg(benchPosts)
+                 .arg(likesPerPost - 1)) &&
         psql(stack.dataDir(),
-             QStringLiteral(
-                 "insert into comments (post_id, user_id, content, is_deleted) "
-                 "select p.id, (%1)[1 + c % %2], 'Bench comment', c > %3 from "
-                 "(select id, row_number() over (order by id) r from posts where content like '% %4') p "
-                 "join generate_series(1, %5) c on p.r = 1 + c % %6")
+             QStringLiteral("insert into comments (post_id, user_id, content, is_deleted) "
+                            "select p.id, (%1)[1 + c % %2], 'Bench comment', c > %3 from %4 p "
+                            "join generate_series(1, %5) c on p.r = 1 + c % %6")
                  .arg(idArray)
                  .arg(members)
                  .arg(comments)
-                 .arg(tag)
+                 .arg(benchPosts)
                  .arg(comments + deletedComments)
                  .arg(posts));
     if (!seeded)
@@ -115,8 +193,10 @@ int main(int argc, char **argv)
 
     await(client.auth().signInWithPassword(QStringLiteral("bench-%1-0@example.test").arg(tag),
                                            QStringLiteral("bench pass")));
+    PreferenceStore::instance().setBool(CommunityScreenState::introKey(client.currentUserId()), true);
+
     // Warm-up, and a check that the counts are what was seeded.
-    QList<PostModel> feed = await(CommunityService::fetchPosts());
+    const QList<PostModel> feed = await(CommunityService::fetchPosts());
     qint64 likeSum = 0, commentSum = 0;
     for (const PostModel &post : feed) {
         if (!post.content.endsWith(tag))
@@ -124,24 +204,40 @@ int main(int argc, char **argv)
         likeSum += post.likesCount;
         commentSum += post.commentsCount;
     }
-    if (likeSum != posts * likesPerPost || commentSum != comments) {
+    if (likeSum != qint64(posts) * likesPerPost || commentSum != comments) {
         std::fprintf(stderr, "community_bench: counted %lld likes and %lld comments\n", likeSum, commentSum);
         return 1;
     }
+    std::printf("community_bench: %lld posts in the feed, against %s%s\n", qint64(feed.size()),
+                qPrintable(stack.serverUrl().toString()), stack.isOwn() ? " (throwaway stack)" : "");
 
-    std::vector<double> samples;
     QElapsedTimer timer;
+    std::vector<double> pageReads, fullReads, shown;
     for (int i = 0; i < rounds; ++i) {
         timer.start();
-        feed = await(CommunityService::fetchPosts());
-        samples.push_back(timer.nsecsElapsed() / 1e6);
+        await(CommunityService::fetchFeedPage(CommunityService::feedPageSize));
+        pageReads.push_back(timer.nsecsElapsed() / 1e6);
     }
-    std::printf("community_bench: fetchPosts over %lld posts in the feed, %d rounds against %s%s\n",
-                qint64(feed.size()), rounds, qPrintable(stack.serverUrl().toString()),
-                stack.isOwn() ? " (throwaway stack)" : "");
-    std::printf("fetchPosts  median %.1f ms  p90 %.1f ms  min %.1f ms  max %.1f ms  (target < 300 ms)\n",
-                percentile(samples, 0.5), percentile(samples, 0.9), percentile(samples, 0),
-                percentile(samples, 1));
+    for (int i = 0; i < std::min(rounds, 5); ++i) {
+        timer.start();
+        await(CommunityService::fetchPosts());
+        fullReads.push_back(timer.nsecsElapsed() / 1e6);
+    }
+
+    // A window as the shell's: the page is created inside an engine that already runs, as on a first visit
+    // of the tab. The first round also compiles the page's components.
+    AppWindow host(Navigator::instance()->pageUrl(QStringLiteral("CommunityGuide")));
+    host.window()->resize(1280, 900);
+    const double cold = timeTabShown(host.engine(), host.window());
+    for (int i = 0; i < rounds; ++i)
+        shown.push_back(timeTabShown(host.engine(), host.window()));
+
+    const bool large = posts > 1000;
+    print("feed read, first page (50 posts)", pageReads, "");
+    print("feed read, every like and comment", fullReads, "   (the read the pages replace)");
+    std::printf("  %-40s %7.1f ms   (first visit in this process)\n", "Community tab shown, cold", cold);
+    print("Community tab shown", shown,
+          large ? "   (goal <= 400 ms at 10,000 posts)" : "   (goal <= 300 ms)");
     await(client.auth().signOut());
     await(SecretStore(config.secretService).remove(QStringLiteral("session")));
     return 0;

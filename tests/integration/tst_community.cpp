@@ -174,6 +174,77 @@ private slots:
         }
     }
 
+    // The feed is read a page at a time with the database's counters and the reader's likes of those posts
+    // only; what it shows must be what reading every like and comment gives. Pairs of posts share their
+    // creation time to the microsecond, so a page boundary between them must not lose or repeat one.
+    void pagedFeedMatchesTheFullRead()
+    {
+        const Member ada = newMember("Ada"), ben = newMember("Ben"), cal = newMember("Cal");
+        const QString members = QString("array['%1','%2','%3']::uuid[]").arg(ada.id(), ben.id(), cal.id());
+        psql(QString("insert into posts (user_id, content, visibility, is_deleted, created_at)"
+                     " select (%1)[1 + n %% 3], 'Paged ' || n, case when n %% 10 = 0 then 'private' else"
+                     " 'public' end, n %% 13 = 0, now() - (n / 2) * interval '1 second'"
+                     " from generate_series(1, 131) n")
+                 .arg(members)
+                 .replace("%%", "%"));
+        const QString mine = QString("(select id, row_number() over (order by content) r from posts"
+                                     " where user_id = any(%1) and content like 'Paged %')")
+                                 .arg(members);
+        // Each member likes a different share of the posts they can see; comments come and some go.
+        psql(QString("insert into likes (post_id, user_id) select p.id, u.id from %1 p"
+                     " join posts q on q.id = p.id cross join unnest(%2) with ordinality u(id, k)"
+                     " where p.r %% (k + 1) = 0 and (q.visibility = 'public' or q.user_id = u.id)")
+                 .arg(mine, members)
+                 .replace("%%", "%"));
+        psql(QString(
+                 "insert into comments (post_id, user_id, content, is_deleted) select p.id, (%2)[1 + c %% 3],"
+                 " 'Note', c %% 4 = 0 from %1 p join generate_series(1, 6) c on c <= p.r %% 7")
+                 .arg(mine, members)
+                 .replace("%%", "%"));
+
+        const QSet<QString> ours{ada.id(), ben.id(), cal.id()};
+        const auto onlyOurs = [&](const QList<PostModel> &posts) {
+            QList<PostModel> kept;
+            for (const PostModel &post : posts)
+                if (ours.contains(post.userId))
+                    kept << post;
+            return kept;
+        };
+        for (const Member *reader : {&ada, &ben}) {
+            signInAs(*reader);
+            const QList<PostModel> full = onlyOurs(await(CommunityService::fetchPosts()));
+
+            // What the screen holds once the reader has scrolled to the end.
+            CommunityScreenState feed;
+            await(feed.loadPosts());
+            int pages = 1;
+            while (feed.hasMore()) {
+                await(feed.loadMorePosts());
+                ++pages;
+            }
+            QVERIFY(pages >= 3);
+            const QList<PostModel> shown = onlyOurs(feed.posts());
+
+            QCOMPARE(shown.size(), full.size());
+            QVERIFY(full.size() > 100);
+            int liked = 0, counted = 0;
+            for (qsizetype i = 0; i < full.size(); ++i) {
+                const PostModel &a = shown.at(i), &b = full.at(i);
+                QCOMPARE(a.id, b.id);
+                QCOMPARE(a.likesCount, b.likesCount);
+                QCOMPARE(a.commentsCount, b.commentsCount);
+                QCOMPARE(a.isLiked, b.isLiked);
+                liked += a.isLiked;
+                counted += a.commentsCount > 0;
+            }
+            QVERIFY(liked > 0 && counted > 0); // the data exercises both
+
+            // A reload after scrolling keeps the whole window, not just the first page.
+            await(feed.loadPosts());
+            QCOMPARE(onlyOurs(feed.posts()).size(), full.size());
+        }
+    }
+
     void writesTouchOnlyTheirOwnersRows()
     {
         const Member ada = newMember("Ada"), ben = newMember("Ben");

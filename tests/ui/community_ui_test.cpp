@@ -7,6 +7,7 @@
 #include "core/navigation/navigator.h"
 #include "core/store/preference_store.h"
 #include "core/theme/veloria_theme.h"
+#include "features/community/comments_screen_state.h"
 #include "features/community/community_screen_state.h"
 #include "features/community/create_post_screen_state.h"
 #include "services/community_service.h"
@@ -26,11 +27,10 @@ class CommunityUiTest : public QObject
     test::TestUser ada, ben;
     QString adaPost, privatePost, benPost;
 
-    static std::unique_ptr<AppWindow> open(const QString &page, const QVariantMap &properties = {})
+    static std::unique_ptr<AppWindow> open(const QString &page, const QVariantMap &properties = {},
+                                           QSize size = {1280, 820})
     {
-        auto app = std::make_unique<AppWindow>(Navigator::instance()->pageUrl(page), properties);
-        QTest::qWaitForWindowExposed(app->window());
-        return app;
+        return ui::openPage(page, properties, size);
     }
 
     static QString text(QQuickWindow *window, const QString &objectName)
@@ -61,6 +61,19 @@ class CommunityUiTest : public QObject
         if (made.status != 201)
             qFatal("profile: %s", made.body.constData());
         return user;
+    }
+
+    // The text of the page's transient message, once one shows.
+    static QString snackbarText(QQuickWindow *window)
+    {
+        QQuickItem *card = ui::waitForItem(window, "snackbar", 10000);
+        return card ? card->parentItem()->property("text").toString() : QString();
+    }
+
+    // The item's box in scene coordinates.
+    static QRectF sceneRect(QQuickItem *item)
+    {
+        return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
     }
 
     void lightOrDark()
@@ -254,6 +267,95 @@ private slots:
         QCOMPARE(messages.size(), 1);
         QCOMPARE(messages.first().first().toString(), QString("Write something before posting."));
         QVERIFY(!state->publishing());
+    }
+
+    // Posting or commenting as an account whose profile row is gone fails in the database (the rows point
+    // at profiles); the user reads our message, never the database's, and keeps what they typed.
+    void failedWritesShowAUserMessage()
+    {
+        const auto loner = test::signUpUser(test::randomEmail());
+        test::psql("delete from profiles where id = '" + loner.id + "'");
+        await(BackendClient::instance().auth().signInWithPassword(loner.email, "correct horse 1"));
+        const auto backToAda = qScopeGuard([&] {
+            await(BackendClient::instance().auth().signInWithPassword(ada.email, "correct horse 1"));
+        });
+
+        auto editor = open("CreatePostScreen");
+        QQuickWindow *window = editor->window();
+        QVERIFY(ui::typeInto(window, "postText", "Hello there"));
+        ui::click(window, ui::findItem(window, "publishButton"));
+        QCOMPARE(snackbarText(window), CreatePostScreenState::publishFailed);
+        QCOMPARE(text(window, "postText"), QString("Hello there"));
+        QVERIFY(ui::findItem(window, "publishButton")->isEnabled());
+
+        auto comments = open("CommentsScreen", {{"postId", benPost}});
+        window = comments->window();
+        QVERIFY(ui::typeInto(window, "commentInput", "Amen"));
+        ui::click(window, ui::findItem(window, "sendButton"));
+        QCOMPARE(snackbarText(window), CommentsScreenState::sendFailed);
+        QCOMPARE(text(window, "commentInput"), QString("Amen"));
+    }
+
+    // Sending only spaces sends nothing and leaves the keyboard in the field: what is typed next lands there.
+    void blankCommentKeepsTheKeyboard()
+    {
+        auto app = open("CommentsScreen", {{"postId", adaPost}});
+        QQuickWindow *window = app->window();
+        QVERIFY(ui::typeInto(window, "commentInput", "  "));
+        QQuickItem *input = ui::findItem(window, "commentInput");
+        ui::click(window, ui::findItem(window, "sendButton"));
+        QTest::qWait(100);
+        QVERIFY(input->hasActiveFocus());
+        QTest::keyClick(window, 'A');
+        QCOMPARE(input->property("text").toString(), QString("  A"));
+    }
+
+    // 150 unread entries, the newest one long: the bell keeps its face under a "99+" badge, and the long
+    // message is read in full on the activity page.
+    void unreadBadgeAndLongActivity()
+    {
+        const QString longMessage = "Samuel commented on your post: we are praying for your sister, for the "
+                                    "surgeons and the nurses, and for your whole family through this week.";
+        test::psql("insert into activity_notifications (user_id, type, message, created_at) select '" +
+                   ada.id +
+                   "', 'like', 'Samuel liked your post.', now() - n * interval '1 minute'"
+                   " from generate_series(1, 150) n");
+        test::psql("insert into activity_notifications (user_id, type, message) values ('" + ada.id +
+                   "', 'comment', '" + longMessage + "')");
+
+        auto feed = open("CommunityScreen", {}, {560, 820});
+        QQuickWindow *window = feed->window();
+        QTRY_COMPARE_WITH_TIMEOUT(text(window, "activityBadgeLabel"), QString("99+"), 10000);
+        QQuickItem *bell = ui::findItem(window, "activityButton");
+        const qreal iconSize = bell->property("iconSize").toReal();
+        const QRectF bellBox = sceneRect(bell);
+        const QRectF icon(bellBox.center() - QPointF(iconSize / 2, iconSize / 2), QSizeF(iconSize, iconSize));
+        const QRectF badge = sceneRect(ui::findItem(window, "activityBadge"));
+        const QRectF covered = icon.intersected(badge);
+        QVERIFY2(covered.width() * covered.height() < 0.15 * iconSize * iconSize,
+                 qPrintable(
+                     QString("the badge covers %1 px of the bell").arg(covered.width() * covered.height())));
+        QVERIFY(badge.intersects(icon)); // on the corner, not floating away from it
+        QTest::qWait(200);
+        ui::screenshot(window, "community-badge-" + themeName());
+
+        auto activity = open("ActivityScreen", {}, {560, 820});
+        window = activity->window();
+        QQuickItem *message = nullptr;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QQuickItem *each : shownItems(window->contentItem(), "activityMessage"))
+                    if (each->property("text").toString() == longMessage)
+                        message = each;
+                return message != nullptr;
+            }(),
+            10000);
+        QVERIFY(message->property("lineCount").toInt() > 1);
+        QVERIFY(!message->property("truncated").toBool());
+        // The card grows with its text.
+        QVERIFY(sceneRect(message).bottom() <= sceneRect(message->parentItem()->parentItem()).bottom());
+        QTest::qWait(200);
+        ui::screenshot(window, "community-activity-long-" + themeName());
     }
 };
 

@@ -5,6 +5,7 @@
 #include "app_root/startup_state.h"
 #include "core/backend/auth_client.h"
 #include "core/backend/backend_client.h"
+#include "core/backend/storage_client.h"
 #include "core/navigation/navigator.h"
 #include "core/store/preference_store.h"
 #include "core/theme/veloria_theme.h"
@@ -17,6 +18,8 @@
 #include "services/saved_verse_service.h"
 #include "task_wait.h"
 
+#include <QBuffer>
+#include <QImage>
 #include <QUuid>
 
 using namespace veloria;
@@ -180,6 +183,58 @@ private slots:
         ui::click(app->window(), ui::findItem(app->window(), "segment_suggestion"));
         QTest::qWait(50);
         ui::screenshot(app->window(), "feedback-" + mode(dark));
+    }
+
+    // A stored avatar is drawn in the circle, on the profile card and in the editor's preview: the pixel at
+    // the circle's centre is the picture's colour.
+    void avatarIsShown_data() { themes_data(); }
+    void avatarIsShown()
+    {
+        QFETCH(bool, dark);
+        setDark(dark);
+        const QColor green(0, 170, 60);
+        QImage picture(120, 120, QImage::Format_RGB32);
+        picture.fill(green);
+        QByteArray jpeg;
+        QBuffer buffer(&jpeg);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "JPEG", 90);
+        auto &client = BackendClient::instance();
+        const QString path = client.currentUserId() + "/avatar_test_" + mode(dark) + ".jpg";
+        await(client.storage().upload("avatars", path, jpeg, "image/jpeg", true));
+        const QString url = client.storage().publicUrl("avatars", path).toString();
+        await(ProfileService::updateProfile(url, "Walking by faith, one day at a time.", "grace"));
+        const auto profile = await(ProfileService::getProfile());
+
+        const auto centreColour = [](QQuickWindow *window, const QString &name) {
+            QQuickItem *avatar = ui::findItem(window, name);
+            const QPointF centre = avatar->mapToScene(QPointF(avatar->width() / 2, avatar->height() / 2));
+            const QImage frame = ui::grab(window);
+            return frame.pixelColor((centre * frame.devicePixelRatio()).toPoint());
+        };
+        for (const auto &[page, avatar] : {std::pair<QString, QString>{"ProfileScreen", "profileAvatar"},
+                                           std::pair<QString, QString>{"EditProfileScreen", "editAvatar"}}) {
+            auto app = openPage(page, {{"profile", profile->toVariantMap()}});
+            QVERIFY(ui::waitForItem(app->window(), "avatarPicture", 10000));
+            QTest::qWait(100);
+            const QColor seen = centreColour(app->window(), avatar);
+            QVERIFY2(ui::colorDistance(seen, green) < 40, qPrintable(page + ": " + seen.name()));
+            ui::screenshot(app->window(), page + "-avatar-" + mode(dark));
+        }
+    }
+
+    // An edit saved from another page (Settings opens the same editor) reloads the Profile tab.
+    void profileReloadsAfterAnEditElsewhere()
+    {
+        auto profilePage = openPage("ProfileScreen");
+        auto *state = profilePage->window()->findChild<ProfileScreenState *>();
+        QVERIFY(QTest::qWaitFor([&] { return !state->loading(); }, 10000));
+        const auto profile = await(ProfileService::getProfile());
+        auto editor = openPage("EditProfileScreen", {{"profile", profile->toVariantMap()}});
+        QVERIFY(ui::typeInto(editor->window(), "usernameInput", " ok"));
+        ui::click(editor->window(), ui::findItem(editor->window(), "saveProfileButton"));
+        QTRY_COMPARE_WITH_TIMEOUT(textOf(profilePage->window(), "profileName"), QString("grace ok"), 10000);
+        await(ProfileService::updateProfile(std::nullopt, "Walking by faith, one day at a time.", "grace"));
     }
 };
 

@@ -153,6 +153,12 @@ QueryBuilder &QueryBuilder::orFilter(const QString &filters)
     return *this;
 }
 
+QueryBuilder &QueryBuilder::andFilter(const QString &filters)
+{
+    params.append({u"and"_s, QLatin1Char('(') + filters + QLatin1Char(')')});
+    return *this;
+}
+
 QueryBuilder &QueryBuilder::order(const QString &column, bool ascending)
 {
     orders << column + (ascending ? u".asc"_s : u".desc"_s) + u".nullslast"_s;

@@ -32,6 +32,8 @@ public:
     QueryBuilder &in(const QString &column, const QVariantList &values);
     // Filters in the data API's syntax, e.g. "user_id.eq.1,is_public.eq.true".
     QueryBuilder &orFilter(const QString &filters);
+    // All of them, e.g. "or(a.eq.1,b.eq.2),or(c.lt.3,d.eq.4)" (two or-groups that must both hold).
+    QueryBuilder &andFilter(const QString &filters);
 
     // Descending unless ascending; nulls last either way.
     QueryBuilder &order(const QString &column, bool ascending = false);

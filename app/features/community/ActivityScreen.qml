@@ -70,7 +70,8 @@ Page {
             required property var modelData
             required property int index
             width: list.width
-            height: 76
+            // Long messages wrap and the card grows with them.
+            height: Math.max(76, texts.implicitHeight + 28)
             radius: 20
             color: VeloriaThemeHelpers.veloriaSoftCard
             border.width: 1
@@ -99,6 +100,7 @@ Page {
                 }
             }
             Column {
+                id: texts
                 anchors.left: badge.right
                 anchors.leftMargin: 14
                 anchors.right: dot.left
@@ -106,8 +108,10 @@ Page {
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 3
                 Text {
+                    objectName: "activityMessage"
                     width: parent.width
-                    elide: Text.ElideRight
+                    wrapMode: Text.Wrap
+                    textFormat: Text.PlainText
                     text: entry.modelData.message
                     font: VeloriaTheme.titleSmall
                     color: VeloriaThemeHelpers.veloriaTitleColor

@@ -52,6 +52,7 @@ Rectangle {
             Text {
                 id: author
                 objectName: "commentAuthor"
+                textFormat: Text.PlainText
                 width: parent.width - age.width - 8
                 elide: Text.ElideRight
                 text: cardState.comment.username || ""

@@ -10,6 +10,8 @@ Page {
     CommentsScreenState {
         id: screenState
         onClearFocus: page.forceActiveFocus()
+        onKeepFocus: input.forceActiveFocus()
+        onMessage: (text, durationMs) => toast.show(text, durationMs)
     }
 
     background: Rectangle { color: VeloriaTheme.background }
@@ -109,6 +111,8 @@ Page {
                         objectName: "commentInput"
                         text: screenState.input
                         onTextChanged: screenState.input = text
+                        // What is on its way stays as sent until it is stored.
+                        readOnly: screenState.sending
                         wrapMode: TextEdit.Wrap
                         placeholderText: "Write a comment..."
                         font: VeloriaTheme.bodyLarge
@@ -138,6 +142,9 @@ Page {
                 width: 48
                 height: 48
                 Accessible.name: "Send"
+                // Pressing Send leaves the keyboard in the comment field.
+                focusPolicy: Qt.NoFocus
+                enabled: !screenState.sending
                 ToolTip.visible: hovered
                 ToolTip.text: "Send"
                 ToolTip.delay: 500
@@ -148,8 +155,16 @@ Page {
                     color: VeloriaTheme.filledButton
                 }
                 contentItem: Item {
+                    VeloriaSpinner {
+                        objectName: "sendingSpinner"
+                        anchors.centerIn: parent
+                        visible: screenState.sending
+                        size: 22
+                        color: VeloriaTheme.onFilledButton
+                    }
                     CommunityIcon {
                         anchors.centerIn: parent
+                        visible: !screenState.sending
                         name: "send"
                         size: 22
                         color: VeloriaTheme.onFilledButton

@@ -14,21 +14,31 @@ Item {
     Shortcut { sequences: [StandardKey.Refresh, "Ctrl+R"]; enabled: screen.visible; onActivated: screenState.reload() }
     Shortcut { sequence: StandardKey.New; enabled: screen.visible; onActivated: screenState.openCreatePost() }
 
-    Flickable {
-        id: flick
+    // Only the cards on screen exist; the page top scrolls with them as the list's header.
+    ListView {
+        id: feedList
+        objectName: "feedList"
         anchors.fill: parent
-        contentHeight: column.implicitHeight + 120
+        readonly property real columnWidth: Math.min(820, width - 2 * screen.sideMargin)
+        readonly property real columnX: (width - columnWidth) / 2
+        topMargin: 28
+        bottomMargin: 120
+        spacing: 14
         boundsBehavior: Flickable.DragOverBounds
         ScrollBar.vertical: ScrollBar {}
+        model: screenState.postsModel
         // Pull to refresh.
-        onDragEnded: if (contentY < -80) screenState.reload()
+        onDragEnded: if (contentY < originY - topMargin - 80) screenState.reload()
+        // The next page is asked for while a screenful of cards is still below.
+        readonly property real leftBelow: originY + contentHeight + bottomMargin - contentY - height
+        onLeftBelowChanged: if (leftBelow < 2 * height) screenState.loadMore()
 
-        Column {
+        header: Column {
             id: column
-            width: Math.min(820, flick.width - 2 * screen.sideMargin)
-            x: (flick.width - width) / 2
-            y: 28
+            x: feedList.columnX
+            width: feedList.columnWidth
             spacing: 14
+            bottomPadding: 14
 
             Item {
                 width: parent.width
@@ -51,6 +61,8 @@ Item {
                     id: bell
                     objectName: "activityButton"
                     anchors.right: parent.right
+                    // Room for a wide badge ("99+") beside the bell.
+                    anchors.rightMargin: 16
                     anchors.verticalCenter: parent.verticalCenter
                     iconName: "bell"
                     tip: "Activity"
@@ -58,9 +70,10 @@ Item {
                     Rectangle {
                         objectName: "activityBadge"
                         visible: screenState.badgeVisible
-                        anchors.right: parent.right
-                        anchors.top: parent.top
-                        anchors.rightMargin: -2
+                        // Starts at the bell's upper right corner and grows away from it, so even "99+"
+                        // leaves the bell in view.
+                        x: parent.width / 2 + bell.iconSize / 2 - 5
+                        y: parent.height / 2 - bell.iconSize / 2 - height / 2
                         height: 18
                         width: Math.max(18, badgeText.implicitWidth + 10)
                         radius: 9
@@ -178,16 +191,25 @@ Item {
                     }
                 }
             }
+        }
 
-            Repeater {
-                model: screenState.postsModel
-                delegate: PostCard {
-                    required property var entry
-                    width: column.width
-                    post: entry
-                    onChanged: screenState.reload()
-                    onMessage: (text, durationMs) => toast.show(text, durationMs)
-                }
+        delegate: PostCard {
+            required property var entry
+            x: feedList.columnX
+            width: feedList.columnWidth
+            post: entry
+            onChanged: screenState.reload()
+            onMessage: (text, durationMs) => toast.show(text, durationMs)
+        }
+
+        footer: Item {
+            width: feedList.width
+            height: screenState.loadingMore ? 64 : 0
+            VeloriaSpinner {
+                objectName: "feedLoadingMore"
+                anchors.centerIn: parent
+                visible: screenState.loadingMore
+                size: 28
             }
         }
     }

@@ -106,22 +106,38 @@ QCoro::Task<void> CommentsScreenState::loadComments()
         emit loaded();
 }
 
+const QString CommentsScreenState::sendFailed =
+    u"Could not send your comment. Your text is still here; please try again."_s;
+
 QCoro::Task<void> CommentsScreenState::send()
 {
+    if (isSending)
+        co_return;
     StillShown shown(this);
     const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
+    if (trimmed.isEmpty()) {
+        emit keepFocus();
         co_return;
+    }
     emit clearFocus();
+    isSending = true;
+    emit sendingChanged();
+    bool sent = false;
     try {
         co_await CommunityService::createComment(post, trimmed);
+        sent = true;
     } catch (const std::exception &error) {
         // The typed text stays for another try.
         qDebug().noquote() << u"Comment failed: "_s + errorText(error);
-        co_return;
     }
     if (!shown)
         co_return;
+    isSending = false;
+    emit sendingChanged();
+    if (!sent) {
+        emit message(sendFailed, 4000);
+        co_return;
+    }
     setInput({});
     co_await loadComments();
 }

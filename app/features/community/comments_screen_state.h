@@ -24,6 +24,8 @@ class CommentsScreenState : public QObject, public QQmlParserStatus
     Q_PROPERTY(veloria::KeyedListModel *commentsModel READ commentsModel CONSTANT)
     Q_PROPERTY(bool loading READ loading NOTIFY commentsChanged)
     Q_PROPERTY(QString input READ input WRITE setInput NOTIFY inputChanged)
+    // A comment is on its way: the send button shows it and further presses are ignored.
+    Q_PROPERTY(bool sending READ sending NOTIFY sendingChanged)
 
 public:
     explicit CommentsScreenState(QObject *parent = nullptr);
@@ -43,11 +45,14 @@ public:
     KeyedListModel *commentsModel() { return &rowsModel; }
     bool loading() const { return isLoading; }
     QString input() const { return text; }
+    bool sending() const { return isSending; }
     void setInput(const QString &value);
 
     void start();
     QCoro::Task<void> loadComments();
     Q_INVOKABLE void reload() { loadComments(); }
+    static const QString sendFailed;
+
     Q_INVOKABLE void sendComment() { send(); }
     QCoro::Task<void> send();
     bool isSubscribed() const;
@@ -59,8 +64,12 @@ signals:
     void postIdChanged();
     void commentsChanged();
     void inputChanged();
+    void sendingChanged();
     void loaded();
     void clearFocus();
+    // A blank send: the field keeps the keyboard, so the next keys still land in it.
+    void keepFocus();
+    void message(const QString &text, int durationMs);
 
 private:
     void setupRealtime();
@@ -70,6 +79,7 @@ private:
     KeyedListModel rowsModel;
     bool isLoading = true;
     QString text;
+    bool isSending = false;
     bool started = false;
     QPointer<RealtimeChannel> channel;
 };

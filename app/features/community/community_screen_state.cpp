@@ -11,6 +11,7 @@
 #include "widgets/community/post_card_state.h"
 
 #include <QDebug>
+#include <QSet>
 #include <QTimer>
 
 using namespace Qt::StringLiterals;
@@ -73,27 +74,71 @@ void CommunityScreenState::setupRealtime()
 QCoro::Task<void> CommunityScreenState::loadPosts()
 {
     StillShown shown(this);
+    const int thisLoad = ++generation;
+    // The window the reader has scrolled through stays loaded, so a live event does not cut it short.
+    const int wanted = std::max<int>(CommunityService::feedPageSize, int(feed.size()));
     // Both reads start together.
-    auto postsRead = CommunityService::fetchPosts();
+    auto postsRead = CommunityService::fetchFeedPage(wanted);
     auto countRead = ActivityNotificationService::unreadCount();
-    std::optional<QList<PostModel>> posts;
+    std::optional<FeedPage> page;
     try {
-        posts = co_await postsRead;
+        page = co_await postsRead;
     } catch (const std::exception &error) {
         qDebug().noquote() << u"Community load failed: "_s + errorText(error);
     }
     const int count = co_await countRead; // never fails
     if (!shown)
         co_return;
-    // A failed load keeps what was shown.
-    if (posts) {
-        feed = std::move(*posts);
+    // A failed load keeps what was shown; of overlapping loads the last one started wins.
+    if (page && thisLoad == generation) {
+        more = page->posts.size() >= wanted;
+        feed = std::move(page->posts);
+        lastPage = FeedPage{{}, page->lastCreatedAt, page->lastId};
         unread = count;
     }
     isLoading = false;
+    showFeed();
+    emit loaded();
+}
+
+QCoro::Task<void> CommunityScreenState::loadMorePosts()
+{
+    if (!more || fetchingMore || isLoading)
+        co_return;
+    StillShown shown(this);
+    const int startedIn = generation;
+    fetchingMore = true;
+    emit loadingMoreChanged();
+    auto read = CommunityService::fetchFeedPage(CommunityService::feedPageSize, lastPage);
+    std::optional<FeedPage> page;
+    try {
+        page = co_await read;
+    } catch (const std::exception &error) {
+        qDebug().noquote() << u"Community load failed: "_s + errorText(error);
+    }
+    if (!shown)
+        co_return;
+    fetchingMore = false;
+    emit loadingMoreChanged();
+    // A reload that started meanwhile replaced the window this page continues.
+    if (!page || startedIn != generation)
+        co_return;
+    more = page->posts.size() >= CommunityService::feedPageSize;
+    QSet<QString> known;
+    for (const PostModel &post : std::as_const(feed))
+        known.insert(post.id);
+    for (const PostModel &post : std::as_const(page->posts))
+        if (!known.contains(post.id))
+            feed.append(post);
+    if (!page->posts.isEmpty())
+        lastPage = FeedPage{{}, page->lastCreatedAt, page->lastId};
+    showFeed();
+}
+
+void CommunityScreenState::showFeed()
+{
     rowsModel.setRows(postViews());
     emit postsChanged();
-    emit loaded();
 }
 
 QCoro::Task<void> CommunityScreenState::openCreatePostTask()

@@ -3,6 +3,7 @@
 // badge, and the guide on a user's first visit.
 
 #include "models/post_model.h"
+#include "services/community_service.h"
 #include "widgets/community/keyed_list_model.h"
 
 #include <QObject>
@@ -27,6 +28,9 @@ class CommunityScreenState : public QObject, public QQmlParserStatus
     Q_PROPERTY(int unreadCount READ unreadCount NOTIFY postsChanged)
     Q_PROPERTY(QString badgeLabel READ badgeLabel NOTIFY postsChanged)
     Q_PROPERTY(bool badgeVisible READ badgeVisible NOTIFY postsChanged)
+    // Older posts exist beyond the ones loaded; loadingMore while the next page is on its way.
+    Q_PROPERTY(bool hasMore READ hasMore NOTIFY postsChanged)
+    Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY loadingMoreChanged)
 
 public:
     explicit CommunityScreenState(QObject *parent = nullptr);
@@ -43,12 +47,18 @@ public:
     int unreadCount() const { return unread; }
     QString badgeLabel() const { return badgeText(unread); }
     bool badgeVisible() const { return unread > 0; }
+    bool hasMore() const { return more; }
+    bool loadingMore() const { return fetchingMore; }
 
     // Load, subscribe, and (once the view is up) the guide on a first visit. QML calls it when the
     // component is complete; a state made in C++ calls it itself.
     void start();
+    // Reloads the posts loaded so far (at least the newest page) and the unread count.
     QCoro::Task<void> loadPosts();
     Q_INVOKABLE void reload() { loadPosts(); }
+    // The next page of older posts, when there is one and none is on its way.
+    QCoro::Task<void> loadMorePosts();
+    Q_INVOKABLE void loadMore() { loadMorePosts(); }
     Q_INVOKABLE void openCreatePost() { openCreatePostTask(); }
     Q_INVOKABLE void openActivity() { openActivityTask(); }
     Q_INVOKABLE void openGuide();
@@ -63,13 +73,22 @@ public:
 
 signals:
     void postsChanged();
+    void loadingMoreChanged();
     // Every finished load, successful or not.
     void loaded();
 
 private:
     void setupRealtime();
 
+    void showFeed();
+
     QList<PostModel> feed;
+    // Where the next page starts.
+    FeedPage lastPage;
+    bool more = false;
+    bool fetchingMore = false;
+    // Counts reloads, so that a page asked for before a reload does not land after it.
+    int generation = 0;
     KeyedListModel rowsModel;
     bool isLoading = true;
     int unread = 0;

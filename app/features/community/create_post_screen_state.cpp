@@ -5,6 +5,8 @@
 #include "core/still_shown.h"
 #include "services/community_service.h"
 
+#include <QDebug>
+
 using namespace Qt::StringLiterals;
 
 namespace veloria {
@@ -19,6 +21,9 @@ const QList<std::pair<QString, QString>> categoryLabels = {
 };
 
 } // namespace
+
+const QString CreatePostScreenState::publishFailed =
+    u"Could not share your post. Your text is still here; please try again."_s;
 
 CreatePostScreenState::CreatePostScreenState(QObject *parent) : QObject(parent) {}
 
@@ -107,9 +112,10 @@ QCoro::Task<void> CreatePostScreenState::publish()
             co_return;
         Navigator::instance()->pop(true);
     } catch (const std::exception &error) {
+        qDebug().noquote() << u"Post failed: "_s + errorText(error);
         if (!shown)
             co_return;
-        emit message(u"Error: "_s + errorText(error), 0);
+        emit message(publishFailed, 4000);
     }
     if (!shown)
         co_return;

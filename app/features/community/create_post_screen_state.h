@@ -57,6 +57,9 @@ public:
     QVariantList categories() const;
     int categoryIndex() const;
 
+    // Shown when storing the post failed; the backend's own text goes to the log, not to the user.
+    static const QString publishFailed;
+
     Q_INVOKABLE void publishPost() { publish(); }
     QCoro::Task<void> publish();
 

@@ -38,25 +38,38 @@ Item {
         color: VeloriaThemeHelpers.veloriaMutedText
     }
 
-    // Loads the picture; the canvas draws it clipped to the circle, cropped to fill it.
+    // Tells the picture's size and whether it loaded; it is never drawn itself.
     Image {
         id: loader
         visible: false
         source: avatar.source
         asynchronous: true
         cache: true
-        sourceSize.width: 2 * avatar.radius * 2
-        onStatusChanged: canvas.requestPaint()
+        onStatusChanged: if (status === Image.Ready) canvas.loadImage(avatar.source)
     }
 
+    // Draws the picture clipped to the circle, cropped to fill it. A canvas draws only images it loaded
+    // itself by URL (an Image item passed to drawImage draws nothing here).
     Canvas {
         id: canvas
         objectName: "avatarPicture"
-        readonly property bool ready: avatar.source.toString().length > 0 && loader.status === Image.Ready
+        property bool loaded: false
+        readonly property bool ready: avatar.source.toString().length > 0 && loader.status === Image.Ready && loaded
         anchors.fill: parent
         visible: ready
+        onImageLoaded: {
+            loaded = isImageLoaded(avatar.source)
+            requestPaint()
+        }
         onReadyChanged: requestPaint()
         onWidthChanged: requestPaint()
+        Connections {
+            target: avatar
+            function onSourceChanged() {
+                canvas.loaded = canvas.isImageLoaded(avatar.source)
+                canvas.requestPaint()
+            }
+        }
         onPaint: {
             const ctx = getContext("2d")
             ctx.reset()
@@ -69,7 +82,7 @@ Item {
             ctx.clip()
             const w = loader.implicitWidth, h = loader.implicitHeight
             const scale = Math.max(width / w, height / h)
-            ctx.drawImage(loader, (width - w * scale) / 2, (height - h * scale) / 2, w * scale, h * scale)
+            ctx.drawImage(avatar.source, (width - w * scale) / 2, (height - h * scale) / 2, w * scale, h * scale)
             ctx.restore()
         }
     }

@@ -181,6 +181,7 @@ QCoro::Task<void> EditProfileScreenState::runSave()
         QJsonObject metadata;
         metadata.insert(u"favourite_verse"_s, verseText.trimmed());
         co_await client.auth().updateUser(metadata);
+        ProfileService::changes().increment();
     } catch (const std::exception &error) {
         qDebug().noquote() << u"PROFILE SAVE ERROR: "_s + errorText(error);
         if (!shown)

@@ -18,7 +18,11 @@ namespace veloria {
 
 const QString ProfileScreenState::loadError = u"Could not load your profile. Pull down to retry."_s;
 
-ProfileScreenState::ProfileScreenState(QObject *parent) : QObject(parent) {}
+ProfileScreenState::ProfileScreenState(QObject *parent) : QObject(parent)
+{
+    // An edit saved from Settings reloads this page as well as one saved from here.
+    connect(&ProfileService::changes(), &Notifier::changed, this, [this] { loadProfile(); });
+}
 
 void ProfileScreenState::setSelectedTab(int value)
 {
@@ -66,6 +70,29 @@ QVariantList ProfileScreenState::notes() const
             result << verse;
     }
     return result;
+}
+
+void ProfileScreenState::fillModels()
+{
+    postRows.setRows(postList);
+    QVariantList rows;
+    for (const QVariant &verse : std::as_const(saved)) {
+        QVariantMap row = verse.toMap();
+        row.insert(u"kind"_s, u"verse"_s);
+        rows << row;
+    }
+    rows << QVariantMap{{u"id"_s, u"notesTitle"_s}, {u"kind"_s, u"notesTitle"_s}};
+    const QVariantList withNotes = notes();
+    if (withNotes.isEmpty())
+        rows << QVariantMap{{u"id"_s, u"notesEmpty"_s}, {u"kind"_s, u"notesEmpty"_s}};
+    for (const QVariant &verse : withNotes) {
+        QVariantMap row = verse.toMap();
+        // A verse shows twice (as a verse and as a note): the note row needs a key of its own.
+        row.insert(u"id"_s, u"note-"_s + row.value(u"id"_s).toString());
+        row.insert(u"kind"_s, u"note"_s);
+        rows << row;
+    }
+    savedRows.setRows(rows);
 }
 
 QVariantMap ProfileScreenState::verseView(const SavedVerseModel &verse)
@@ -120,6 +147,7 @@ QCoro::Task<void> ProfileScreenState::runLoadProfile()
         postList = posts;
         journals = journalTotal;
         busy = false;
+        fillModels();
         emit changed();
     } catch (const std::exception &failure) {
         qDebug().noquote() << u"PROFILE LOAD ERROR: "_s + veloria::errorText(failure);
@@ -133,12 +161,10 @@ QCoro::Task<void> ProfileScreenState::runLoadProfile()
 
 QCoro::Task<void> ProfileScreenState::runEditProfile()
 {
-    StillShown shown(this);
     QVariantMap properties;
     properties.insert(u"profile"_s, profile ? profile->toVariantMap() : QVariantMap());
-    const QVariant result = co_await Navigator::instance()->push(u"EditProfileScreen"_s, properties);
-    if (shown && result.toBool())
-        co_await runLoadProfile();
+    // A successful save raises ProfileService::changes, which reloads this page.
+    co_await Navigator::instance()->push(u"EditProfileScreen"_s, properties);
 }
 
 void ProfileScreenState::openSettings()

@@ -2,6 +2,8 @@
 // The Profile section: the user's card, counts, own posts, saved verses and notes, gathered from the
 // services on every load.
 
+#include "widgets/community/keyed_list_model.h"
+
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -34,6 +36,11 @@ class ProfileScreenState : public QObject
     // {id, reference, verseText, note, isHighlighted}, newest first; notes are those with a non-empty note.
     Q_PROPERTY(QVariantList savedVerses READ savedVerses NOTIFY changed)
     Q_PROPERTY(QVariantList notes READ notes NOTIFY changed)
+    // The rows the page lists under its top part, updated in place on reloads: the post cards (Activity
+    // tab), and the saved verses followed by the "Bible Notes" title and the notes (Saved tab), each row
+    // with a "kind" of "verse", "notesTitle", "notesEmpty" or "note".
+    Q_PROPERTY(veloria::KeyedListModel *postsModel READ postsModel CONSTANT)
+    Q_PROPERTY(veloria::KeyedListModel *savedModel READ savedModel CONSTANT)
 
 public:
     static const QString loadError;
@@ -55,6 +62,8 @@ public:
     int journalCount() const { return journals; }
     QVariantList savedVerses() const { return saved; }
     QVariantList notes() const;
+    KeyedListModel *postsModel() { return &postRows; }
+    KeyedListModel *savedModel() { return &savedRows; }
 
     // Runs when the state is created (from the view) and on every refresh.
     Q_INVOKABLE void loadProfile() { runLoadProfile(); }
@@ -77,7 +86,11 @@ signals:
     void selectedTabChanged();
 
 private:
+    void fillModels();
+
     std::optional<QJsonObject> profile;
+    KeyedListModel postRows;
+    KeyedListModel savedRows;
     QVariantList postList;
     QVariantList saved;
     int journals = 0;

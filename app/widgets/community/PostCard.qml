@@ -53,6 +53,7 @@ Rectangle {
                 spacing: 2
                 Text {
                     objectName: "postAuthor"
+                    textFormat: Text.PlainText
                     width: parent.width
                     elide: Text.ElideRight
                     text: cardState.post.username || ""
@@ -120,12 +121,15 @@ Rectangle {
                 ToolTip.text: Accessible.name
                 ToolTip.delay: 500
                 hoverEnabled: true
+                enabled: !cardState.busy
                 onClicked: cardState.toggleLike()
                 contentItem: Row {
                     id: likeRow
                     spacing: 6
                     CommunityIcon {
                         name: "heart"
+                        // Faded while the like is on its way.
+                        opacity: cardState.busy ? 0.45 : 1
                         size: 22
                         filled: cardState.post.isLiked === true
                         color: cardState.post.isLiked ? "#E53935" : VeloriaThemeHelpers.veloriaMutedText

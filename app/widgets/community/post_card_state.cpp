@@ -84,10 +84,28 @@ void PostCardState::report(const QString &reason)
     reportTask(reason);
 }
 
+QCoro::Task<bool> PostCardState::write(std::function<QCoro::Task<void>()> start, QString label)
+{
+    if (writing)
+        co_return false;
+    StillShown shown(this);
+    writing = true;
+    emit busyChanged();
+    auto running = attempt(start(), label);
+    const bool worked = co_await running;
+    if (!shown)
+        co_return false;
+    writing = false;
+    emit busyChanged();
+    co_return worked;
+}
+
 QCoro::Task<void> PostCardState::toggleLikeTask()
 {
     StillShown shown(this);
-    if (co_await attempt(CommunityService::toggleLike(postId()), u"Like"_s) && shown)
+    const QString id = postId();
+    auto liking = write([id] { return CommunityService::toggleLike(id); }, u"Like"_s);
+    if (co_await liking && shown)
         emit changed();
 }
 
@@ -116,14 +134,18 @@ QCoro::Task<void> PostCardState::editTask()
 QCoro::Task<void> PostCardState::removeTask()
 {
     StillShown shown(this);
-    if (co_await attempt(CommunityService::deletePost(postId()), u"Delete"_s) && shown)
+    const QString id = postId();
+    auto deleting = write([id] { return CommunityService::deletePost(id); }, u"Delete"_s);
+    if (co_await deleting && shown)
         emit changed();
 }
 
 QCoro::Task<void> PostCardState::reportTask(QString reason)
 {
     StillShown shown(this);
-    if (co_await attempt(CommunityService::reportPost(postId(), reason), u"Report"_s) && shown)
+    const QString id = postId();
+    auto reporting = write([id, reason] { return CommunityService::reportPost(id, reason); }, u"Report"_s);
+    if (co_await reporting && shown)
         emit message(u"Thanks. This post has been reported."_s, 4000);
 }
 

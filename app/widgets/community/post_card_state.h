@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 #include <qcoro/qcorotask.h>
 
 namespace veloria {
@@ -18,6 +19,8 @@ class PostCardState : public QObject
     // The post as postView() gives it.
     Q_PROPERTY(QVariantMap post READ post WRITE setPost NOTIFY postChanged)
     Q_PROPERTY(QStringList reportReasons READ reportReasons CONSTANT)
+    // A like, delete or report of this post is on its way; further presses are ignored until it answered.
+    Q_PROPERTY(bool busy READ busy NOTIFY busyChanged)
 
 public:
     explicit PostCardState(QObject *parent = nullptr);
@@ -34,6 +37,7 @@ public:
     QVariantMap post() const { return current; }
     void setPost(const QVariantMap &value);
     QStringList reportReasons() const;
+    bool busy() const { return writing; }
 
     Q_INVOKABLE void toggleLike();
     Q_INVOKABLE void openComments();
@@ -50,13 +54,18 @@ public:
 
 signals:
     void postChanged();
+    void busyChanged();
     void changed();
     void message(const QString &text, int durationMs);
 
 private:
     QString postId() const { return current.value(QStringLiteral("id")).toString(); }
+    // Runs one write of this card unless another is running; true when it worked.
+    // (Tasks start when made, so the write is made only once the card is known to be free.)
+    QCoro::Task<bool> write(std::function<QCoro::Task<void>()> start, QString label);
 
     QVariantMap current;
+    bool writing = false;
 };
 
 } // namespace veloria
