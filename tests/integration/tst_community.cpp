@@ -342,7 +342,7 @@ private slots:
         orphan.setContent("Hello");
         await(orphan.publish());
         QCOMPARE(messages.size(), 1);
-        QCOMPARE(messages.first().first().toString(), QString("Error: Bad state: User not logged in"));
+        QCOMPARE(messages.first().first().toString(), CreatePostScreenState::publishFailed);
         QCOMPARE(Navigator::instance()->depth(), depth);
         QVERIFY(!orphan.publishing());
         QCOMPARE(orphan.content(), QString("Hello"));

@@ -318,7 +318,7 @@ private slots:
                                     "surgeons and the nurses, and for your whole family through this week.";
         test::psql("insert into activity_notifications (user_id, type, message, created_at) select '" +
                    ada.id +
-                   "', 'like', 'Samuel liked your post.', now() - n * interval '1 minute'"
+                   "', 'like', 'Samuel liked your post.', now() - n * interval '1 millisecond'"
                    " from generate_series(1, 150) n");
         test::psql("insert into activity_notifications (user_id, type, message) values ('" + ada.id +
                    "', 'comment', '" + longMessage + "')");

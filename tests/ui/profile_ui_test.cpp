@@ -214,7 +214,8 @@ private slots:
         };
         for (const auto &[page, avatar] : {std::pair<QString, QString>{"ProfileScreen", "profileAvatar"},
                                            std::pair<QString, QString>{"EditProfileScreen", "editAvatar"}}) {
-            auto app = openPage(page, {{"profile", profile->toVariantMap()}});
+            auto app = page == "ProfileScreen" ? openPage(page)
+                                               : openPage(page, {{"profile", profile->toVariantMap()}});
             QVERIFY(ui::waitForItem(app->window(), "avatarPicture", 10000));
             QTest::qWait(100);
             const QColor seen = centreColour(app->window(), avatar);
