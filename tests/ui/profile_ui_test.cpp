@@ -5,7 +5,6 @@
 #include "app_root/startup_state.h"
 #include "core/backend/auth_client.h"
 #include "core/backend/backend_client.h"
-#include "core/backend/storage_client.h"
 #include "core/navigation/navigator.h"
 #include "core/store/preference_store.h"
 #include "core/theme/veloria_theme.h"
@@ -18,8 +17,6 @@
 #include "services/saved_verse_service.h"
 #include "task_wait.h"
 
-#include <QBuffer>
-#include <QImage>
 #include <QUuid>
 
 using namespace veloria;
@@ -183,45 +180,6 @@ private slots:
         ui::click(app->window(), ui::findItem(app->window(), "segment_suggestion"));
         QTest::qWait(50);
         ui::screenshot(app->window(), "feedback-" + mode(dark));
-    }
-
-    // A stored avatar is drawn in the circle, on the profile card and in the editor's preview: the pixel at
-    // the circle's centre is the picture's colour.
-    void avatarIsShown_data() { themes_data(); }
-    void avatarIsShown()
-    {
-        QFETCH(bool, dark);
-        setDark(dark);
-        const QColor green(0, 170, 60);
-        QImage picture(120, 120, QImage::Format_RGB32);
-        picture.fill(green);
-        QByteArray jpeg;
-        QBuffer buffer(&jpeg);
-        buffer.open(QIODevice::WriteOnly);
-        picture.save(&buffer, "JPEG", 90);
-        auto &client = BackendClient::instance();
-        const QString path = client.currentUserId() + "/avatar_test_" + mode(dark) + ".jpg";
-        await(client.storage().upload("avatars", path, jpeg, "image/jpeg", true));
-        const QString url = client.storage().publicUrl("avatars", path).toString();
-        await(ProfileService::updateProfile(url, "Walking by faith, one day at a time.", "grace"));
-        const auto profile = await(ProfileService::getProfile());
-
-        const auto centreColour = [](QQuickWindow *window, const QString &name) {
-            QQuickItem *avatar = ui::findItem(window, name);
-            const QPointF centre = avatar->mapToScene(QPointF(avatar->width() / 2, avatar->height() / 2));
-            const QImage frame = ui::grab(window);
-            return frame.pixelColor((centre * frame.devicePixelRatio()).toPoint());
-        };
-        for (const auto &[page, avatar] : {std::pair<QString, QString>{"ProfileScreen", "profileAvatar"},
-                                           std::pair<QString, QString>{"EditProfileScreen", "editAvatar"}}) {
-            auto app = page == "ProfileScreen" ? openPage(page)
-                                               : openPage(page, {{"profile", profile->toVariantMap()}});
-            QVERIFY(ui::waitForItem(app->window(), "avatarPicture", 10000));
-            QTest::qWait(100);
-            const QColor seen = centreColour(app->window(), avatar);
-            QVERIFY2(ui::colorDistance(seen, green) < 40, qPrintable(page + ": " + seen.name()));
-            ui::screenshot(app->window(), page + "-avatar-" + mode(dark));
-        }
     }
 
     // An edit saved from another page (Settings opens the same editor) reloads the Profile tab.

@@ -45,7 +45,7 @@ Item {
         source: avatar.source
         asynchronous: true
         cache: true
-        onStatusChanged: if (status === Image.Ready) canvas.loadImage(avatar.source)
+        onStatusChanged: if (status === Image.Ready && canvas.available) canvas.loadImage(avatar.source)
     }
 
     // Draws the picture clipped to the circle, cropped to fill it. A canvas draws only images it loaded
@@ -56,7 +56,9 @@ Item {
         property bool loaded: false
         readonly property bool ready: avatar.source.toString().length > 0 && loader.status === Image.Ready && loaded
         anchors.fill: parent
-        visible: ready
+        // Always on screen (it draws nothing until the picture is in): a canvas that was never shown never
+        // becomes available and loads nothing.
+        onAvailableChanged: if (available && loader.status === Image.Ready) loadImage(avatar.source)
         onImageLoaded: {
             loaded = isImageLoaded(avatar.source)
             requestPaint()
