@@ -71,18 +71,18 @@ int main(int argc, char *argv[])
     const auto month = VeloriaCalendarState::rangeFor(QDateTime(QDate(2025, 3, 15), QTime(12, 0)), "Month");
     const auto week = VeloriaCalendarState::rangeFor(QDateTime(QDate(2025, 3, 15), QTime(12, 0)), "Week");
     QVariantList events;
-    const double monthMs =
-        millisPerRun(20, [&] { events = DeviceCalendar::readEvents(sources, month.start, month.end); });
+    const double monthMs = millisPerRun(
+        20, [&] { events = DeviceCalendar::readEvents(sources, month.start, month.end).events; });
     const qsizetype monthEvents = events.size();
     const double weekMs =
-        millisPerRun(20, [&] { events = DeviceCalendar::readEvents(sources, week.start, week.end); });
+        millisPerRun(20, [&] { events = DeviceCalendar::readEvents(sources, week.start, week.end).events; });
     std::printf("iCalendar file: 550 events (150 recurring since 2020/2023), %lld bytes\n",
                 qlonglong(file.size()));
     std::printf("read a month (March 2025): %.2f ms, %lld occurrences\n", monthMs, qlonglong(monthEvents));
     std::printf("read a week: %.2f ms, %lld occurrences\n", weekMs, qlonglong(events.size()));
 
     // The month's cards from every occurrence, as the page builds them after a load.
-    events = DeviceCalendar::readEvents(sources, month.start, month.end);
+    events = DeviceCalendar::readEvents(sources, month.start, month.end).events;
     DeviceCalendarChannel::setHandler(
         [&events](QString, QVariantMap) -> QCoro::Task<QVariant> { co_return events; });
     VeloriaCalendarState state;
