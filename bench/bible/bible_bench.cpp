@@ -192,11 +192,13 @@ int main(int argc, char *argv[])
     const double seconds = std::max(0.5, parser.value(secondsOption).toDouble());
 
     // The library on its own: the ceiling the HTTP figures are measured against.
-    BibleLibrary &library = BibleLibrary::instance();
-    if (!library.isAvailable()) {
-        std::fprintf(stderr, "bible_bench: the World English Bible module is not installed\n");
+    // The default translation, as a look-up without ?translation= gets it.
+    BibleLibrary *defaultLibrary = BibleLibrary::forTranslation(u"");
+    if (!defaultLibrary || !defaultLibrary->isAvailable()) {
+        std::fprintf(stderr, "bible_bench: the default translation's module is not installed\n");
         return 1;
     }
+    BibleLibrary &library = *defaultLibrary;
     std::printf("Bible look-ups, %lld references from the app in turn\n",
                 static_cast<long long>(appReferences.size()));
     // A book is read and cleaned once, on its first look-up (the server reads them all as it starts).
