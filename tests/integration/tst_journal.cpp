@@ -29,7 +29,12 @@ BackendClient &backend()
 
 QJsonObject journalRow(const QString &id)
 {
-    return await(backend().from(QStringLiteral("journals")).select().eq(QStringLiteral("id"), id).maybeSingle().execute())
+    return await(backend()
+                     .from(QStringLiteral("journals"))
+                     .select()
+                     .eq(QStringLiteral("id"), id)
+                     .maybeSingle()
+                     .execute())
         .toObject();
 }
 
@@ -55,8 +60,8 @@ template <typename Fn> QString saveMessageOf(Fn fn)
     return {};
 }
 
-const QString generic =
-    QStringLiteral("Could not save your journal. Your writing is still here; check your connection and try again.");
+const QString generic = QStringLiteral(
+    "Could not save your journal. Your writing is still here; check your connection and try again.");
 
 } // namespace
 
@@ -87,7 +92,8 @@ private slots:
         QVERIFY(row.value("updated_at").toString().size() > 0);
         QVERIFY(row.value("created_at").toString().size() > 0);
 
-        await(JournalService::updateJournal(id, " Psalm 23 ", "The Lord is my shepherd", "Study", " Psalms "));
+        await(
+            JournalService::updateJournal(id, " Psalm 23 ", "The Lord is my shepherd", "Study", " Psalms "));
         await(JournalService::updateJournal(id, "Psalm 23", "He restores my soul", "Study", "Psalms"));
         QCOMPARE(changes.count(), 3);
         row = journalRow(id);
@@ -107,7 +113,7 @@ private slots:
         await(JournalService::deleteJournal(id));
         QCOMPARE(changes.count(), 4);
         QVERIFY(journalRow(id).isEmpty());
-        QCOMPARE(activityKinds(id).size(), 2); // a delete records nothing
+        QCOMPARE(activityKinds(id).size(), 2);    // a delete records nothing
         await(JournalService::deleteJournal(id)); // matching nothing is no failure
     }
 
@@ -176,17 +182,21 @@ private slots:
         const QString user = signUpFresh();
 
         // A column the table does not have.
-        QCOMPARE(saveMessageOf([&] {
-                     const QJsonObject row{{"id", JournalService::newId()}, {"user_id", user}, {"mood", "calm"}};
-                     await(backend().from("journals").insert(row).execute());
-                 }),
-                 QString("Journal storage needs an update. Your writing is still here. Please contact Veloria support."));
+        QCOMPARE(
+            saveMessageOf([&] {
+                const QJsonObject row{{"id", JournalService::newId()}, {"user_id", user}, {"mood", "calm"}};
+                await(backend().from("journals").insert(row).execute());
+            }),
+            QString("Journal storage needs an update. Your writing is still here. Please contact Veloria "
+                    "support."));
         // Row-level security refuses a row of someone else.
-        QCOMPARE(saveMessageOf([&] {
-                     const QJsonObject row{{"id", JournalService::newId()}, {"user_id", other}, {"title", "x"}};
-                     await(backend().from("journals").insert(row).execute());
-                 }),
-                 QString("Your account could not save this entry. Your writing is still here; please check your sign-in."));
+        QCOMPARE(
+            saveMessageOf([&] {
+                const QJsonObject row{{"id", JournalService::newId()}, {"user_id", other}, {"title", "x"}};
+                await(backend().from("journals").insert(row).execute());
+            }),
+            QString("Your account could not save this entry. Your writing is still here; please check your "
+                    "sign-in."));
         // No single row (406).
         QCOMPARE(saveMessageOf([&] {
                      await(JournalService::updateJournal(JournalService::newId(), "t", "c", "Prayer", ""));
@@ -242,9 +252,10 @@ private slots:
         await(JournalController::syncFromCloud());
         const QStringList snapshot = PreferenceStore::instance().getStringList("journals").value();
         QCOMPARE(snapshot.size(), 2);
-        QVERIFY(snapshot[0].startsWith(QStringLiteral("{\"id\":\"%1\",\"title\":\"New\",\"content\":\"**bold**\","
-                                                      "\"category\":\"Gratitude\",\"createdAt\":\"")
-                                           .arg(newer)));
+        QVERIFY(
+            snapshot[0].startsWith(QStringLiteral("{\"id\":\"%1\",\"title\":\"New\",\"content\":\"**bold**\","
+                                                  "\"category\":\"Gratitude\",\"createdAt\":\"")
+                                       .arg(newer)));
         const QJsonObject second = QJsonDocument::fromJson(snapshot[1].toUtf8()).object();
         QCOMPARE(second.value("id").toString(), older);
         QCOMPARE(second.value("category").toString(), QString("Faith"));
@@ -304,7 +315,8 @@ private slots:
     {
         signUpFresh();
         await(NotebookService::create("Psalms"));
-        await(JournalService::createJournal(JournalService::newId(), "Grace", "Amazing **grace**", "Prayer", "Psalms"));
+        await(JournalService::createJournal(JournalService::newId(), "Grace", "Amazing **grace**", "Prayer",
+                                            "Psalms"));
         await(JournalService::createJournal(JournalService::newId(), "Plain", "nothing marked", "Study", ""));
 
         JournalScreenState screen;
@@ -350,7 +362,9 @@ private slots:
         QCOMPARE(screen.selectedNotebook(), QString("Letters"));
         QVERIFY(screen.visibleJournals().isEmpty());
 
-        // The empty one is deleted after the confirmation.
+        // The empty one is deleted after the confirmation (once the creation has finished: notebook actions
+        // wait for the running one).
+        QVERIFY(QTest::qWaitFor([&] { return !screen.notebookBusy(); }, 5000));
         screen.deleteNotebook("Letters");
         QCOMPARE(screen.dialog().value("title").toString(), QString("Delete empty notebook?"));
         QCOMPARE(screen.dialog().value("text").toString(), QString("Letters"));

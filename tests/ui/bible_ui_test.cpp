@@ -142,13 +142,12 @@ private:
         QCOMPARE(state->property("noteText").toString(), QString("keep me"));
         state->setProperty("noteText", QString());
 
-        // "Journal" opens the shell on its Journal section, as the "/journal" route does.
+        // "Journal" switches the shell this page lives in to Journal; it never pushes a second shell (here
+        // the page stands alone, so nothing else happens).
         QSignalSpy pushed(Navigator::instance(), &Navigator::pushed);
         ui::click(window, ui::findItem(window, "journalButton"));
-        QTRY_COMPARE(pushed.count(), 1);
-        QCOMPARE(pushed.first().at(0).toUrl(), Navigator::instance()->pageUrl("AppShell"));
-        QCOMPARE(pushed.first().at(1).toMap().value("initialIndex").toInt(), 1);
-        Navigator::instance()->pop();
+        QTest::qWait(300);
+        QCOMPARE(pushed.count(), 0);
         QTest::qWait(300);
 
         // Highlights and notes both pass the new verse.
