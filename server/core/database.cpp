@@ -320,13 +320,17 @@ struct Database::Impl
     // Runs the steps; once more on a fresh connection when the first one found the connection gone.
     std::vector<DbResult> pipelineRetryingOnce(const std::function<std::vector<DbStatement>()> &steps)
     {
+        // The steps are built once connected: the role settings they carry are read on connecting, and a
+        // new connection's first request would otherwise run without them (no statement timeout).
         bool firstStepLost = false;
         try {
+            connect();
             return pipeline(steps(), &firstStepLost);
         } catch (const DbError &) {
             if (!firstStepLost)
                 throw;
         }
+        connect();
         return pipeline(steps(), &firstStepLost);
     }
 };

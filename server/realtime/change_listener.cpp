@@ -1,5 +1,7 @@
 #include "change_listener.h"
 
+#include "core/schema_generation.h"
+
 #include <QDebug>
 #include <QJsonDocument>
 #include <QSocketNotifier>
@@ -53,13 +55,15 @@ void ChangeListener::connectToDatabase()
         dropConnection(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
         return;
     }
-    PGresult *res = PQexec(conn, "LISTEN veloria_realtime");
+    PGresult *res = PQexec(conn, "LISTEN veloria_realtime; LISTEN veloria_schema");
     const bool ok = PQresultStatus(res) == PGRES_COMMAND_OK;
     PQclear(res);
     if (!ok || PQsetnonblocking(conn, 1) != 0) {
         dropConnection(QString::fromUtf8(PQerrorMessage(conn)).trimmed());
         return;
     }
+    // Whatever changed while we were away was not announced.
+    schema_generation::bump();
     notifier = new QSocketNotifier(PQsocket(conn), QSocketNotifier::Read, this);
     connect(notifier, &QSocketNotifier::activated, this, &ChangeListener::readNotifications);
 }
@@ -73,7 +77,10 @@ void ChangeListener::readNotifications()
     while (PGnotify *n = PQnotifies(conn)) {
         const QByteArray payload(n->extra);
         const bool ours = qstrcmp(n->relname, channelName) == 0;
+        const bool schema = qstrcmp(n->relname, schemaChannelName) == 0;
         PQfreemem(n);
+        if (schema)
+            schema_generation::bump();
         if (!ours)
             continue;
         if (auto change = CapturedChange::fromNotification(payload))

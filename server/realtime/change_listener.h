@@ -35,6 +35,7 @@ class ChangeListener : public QObject
     Q_OBJECT
 public:
     static constexpr const char *channelName = "veloria_realtime";
+    static constexpr const char *schemaChannelName = "veloria_schema"; // bumps the schema generation
 
     explicit ChangeListener(QByteArray connInfo, QObject *parent = nullptr);
     ~ChangeListener() override;

@@ -1,6 +1,7 @@
 #include "catalog.h"
 
 #include "core/database.h"
+#include "core/schema_generation.h"
 
 #include <QDateTime>
 #include <QJsonArray>
@@ -37,6 +38,7 @@ namespace {
 std::mutex mutex;
 std::shared_ptr<const CatalogData> snapshot;
 qint64 loadedAt = 0;
+std::uint64_t loadedGeneration = 0; // the schema generation the snapshot was read at
 
 QStringList jsonNames(const QByteArray &json)
 {
@@ -165,7 +167,7 @@ std::shared_ptr<const CatalogData> Catalog::current()
 {
     {
         std::lock_guard lock(mutex);
-        if (snapshot)
+        if (snapshot && loadedGeneration == schema_generation::current())
             return snapshot;
     }
     return refresh();
@@ -173,10 +175,13 @@ std::shared_ptr<const CatalogData> Catalog::current()
 
 std::shared_ptr<const CatalogData> Catalog::refresh()
 {
+    // Read before loading: a change announced during the load makes the next request load again.
+    const std::uint64_t generation = schema_generation::current();
     auto fresh = load(Database::forThisThread());
     std::lock_guard lock(mutex);
     snapshot = fresh;
     loadedAt = QDateTime::currentMSecsSinceEpoch();
+    loadedGeneration = generation;
     return snapshot;
 }
 

@@ -68,6 +68,7 @@ struct CatalogData
 };
 
 // A shared, immutable snapshot; refresh() swaps in a new one without disturbing requests in flight.
+// current() reloads once the database has announced a schema change (core/schema_generation.h).
 class Catalog
 {
 public:

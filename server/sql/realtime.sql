@@ -153,3 +153,21 @@ create event trigger veloria_realtime_publication on ddl_command_end
     execute function realtime.on_publication_change();
 
 select realtime.install_capture();
+
+-- Every schema change is announced on 'veloria_schema' so the server's copy of the schema (the data API's
+-- catalog) is reloaded before the next request, not only when a request names something unknown.
+create or replace function realtime.announce_schema_change() returns event_trigger
+language plpgsql
+set search_path = ''
+as $$
+begin
+    perform pg_catalog.pg_notify('veloria_schema', '');
+end
+$$;
+
+drop event trigger if exists veloria_schema_changed;
+create event trigger veloria_schema_changed on ddl_command_end
+    execute function realtime.announce_schema_change();
+drop event trigger if exists veloria_schema_dropped;
+create event trigger veloria_schema_dropped on sql_drop
+    execute function realtime.announce_schema_change();

@@ -481,6 +481,28 @@ private slots:
                 r.object().contains("hint"));
     }
 
+    // A migration applied while the server runs is served at once: its tables and columns are known to
+    // the next requests, not only after the next reload of an unknown name.
+    void schemaChangesAreServedAtOnce()
+    {
+        const QString table = "schema_probe_" + QString::number(QRandomGenerator::global()->generate());
+        psql("create table public." + table + " (id int primary key); grant select on public." + table +
+             " to anon, authenticated; insert into public." + table + " values (1)");
+        // Known (and so not reloaded on a miss) before the column arrives.
+        QCOMPARE(rest("GET", table + "?select=id", {}).status, 200);
+        psql("alter table public." + table + " add column note text default 'new'");
+        HttpResult r;
+        for (int attempt = 0; attempt < 20; ++attempt) { // the announcement arrives within milliseconds
+            r = rest("GET", table + "?select=note", {});
+            if (r.status == 200)
+                break;
+            QTest::qWait(10);
+        }
+        psql("drop table public." + table);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(compact(r.json), QByteArray(R"([{"note":"new"}])"));
+    }
+
     void survivesBadInput()
     {
         // Oversized bodies are refused before parsing; the server and the table are still there.
