@@ -318,6 +318,54 @@ struct Database::Impl
     }
 
     // Runs the steps; once more on a fresh connection when the first one found the connection gone.
+    // One statement (or a list of them without parameters); nothingRan tells whether the failure came
+    // before any of them succeeded.
+    DbResult execOnce(const QByteArray &sql, const QList<DbParam> &params, bool *nothingRan)
+    {
+        connect();
+        checkDeadline();
+        int sent;
+        if (params.isEmpty()) {
+            // Without parameters several statements may run at once (migration files).
+            sent = PQsendQuery(conn, sql.constData());
+        } else {
+            std::vector<const char *> values;
+            std::vector<int> lengths;
+            values.reserve(params.size());
+            for (const auto &p : params) {
+                values.push_back(p ? p->constData() : nullptr);
+                lengths.push_back(p ? int(p->size()) : 0);
+            }
+            sent = PQsendQueryParams(conn, sql.constData(), int(params.size()), nullptr, values.data(),
+                                     lengths.data(), nullptr, 0);
+        }
+        if (!sent) {
+            *nothingRan = true;
+            raise(nullptr);
+        }
+        // As PQexec: the last result, or the first failure (which ends a list of statements).
+        PGresult *last = nullptr;
+        bool anySucceeded = false;
+        for (;;) {
+            awaitAnswer();
+            PGresult *r = PQgetResult(conn);
+            if (!r)
+                break;
+            anySucceeded = anySucceeded || succeeded(r);
+            if (last && !succeeded(last)) {
+                PQclear(r);
+                continue;
+            }
+            PQclear(last);
+            last = r;
+        }
+        if (succeeded(last))
+            return wrap(last);
+        // The failure came first (earlier statements of a list would have succeeded before it).
+        *nothingRan = !anySucceeded;
+        raise(last);
+    }
+
     std::vector<DbResult> pipelineRetryingOnce(const std::function<std::vector<DbStatement>()> &steps)
     {
         // The steps are built once connected: the role settings they carry are read on connecting, and a
@@ -349,43 +397,18 @@ void Database::setThreadDeadline(QDeadlineTimer deadline)
 
 DbResult Database::exec(const QByteArray &sql, const QList<DbParam> &params)
 {
+    // Outside a transaction, a statement whose connection the server had already ended (a restart)
+    // did not run: it goes once more on a fresh connection. Inside one, the transaction is gone with it.
     impl->connect();
-    impl->checkDeadline();
-    PGconn *conn = impl->conn;
-    int sent;
-    if (params.isEmpty()) {
-        // Without parameters several statements may run at once (migration files).
-        sent = PQsendQuery(conn, sql.constData());
-    } else {
-        std::vector<const char *> values;
-        std::vector<int> lengths;
-        values.reserve(params.size());
-        for (const auto &p : params) {
-            values.push_back(p ? p->constData() : nullptr);
-            lengths.push_back(p ? int(p->size()) : 0);
-        }
-        sent = PQsendQueryParams(conn, sql.constData(), int(params.size()), nullptr, values.data(),
-                                 lengths.data(), nullptr, 0);
+    const bool outsideTransaction = PQtransactionStatus(impl->conn) == PQTRANS_IDLE;
+    bool nothingRan = false;
+    try {
+        return impl->execOnce(sql, params, &nothingRan);
+    } catch (const DbError &) {
+        if (!outsideTransaction || !nothingRan || !impl->lost())
+            throw;
     }
-    if (!sent)
-        impl->raise(nullptr);
-    // As PQexec: the last result, or the first failure (which ends a list of statements).
-    PGresult *last = nullptr;
-    for (;;) {
-        impl->awaitAnswer();
-        PGresult *r = PQgetResult(conn);
-        if (!r)
-            break;
-        if (last && !succeeded(last)) {
-            PQclear(r);
-            continue;
-        }
-        PQclear(last);
-        last = r;
-    }
-    if (succeeded(last))
-        return wrap(last);
-    impl->raise(last);
+    return impl->execOnce(sql, params, &nothingRan);
 }
 
 void Database::transactionAs(const QJsonObject &claims, const std::function<void()> &fn)
