@@ -3,9 +3,11 @@ import QtQuick.Templates as T
 import Veloria
 
 // What the app's buttons share: a stadium shape, PlusJakarta 14 bold, hover and press washes, focus ring.
-// The kinds set fillColor, textColor and borderColor.
+// The kinds set fillColor, textColor and borderColor. While `busy` (its action is running) the button shows
+// a spinner in place of its text and ignores presses, by mouse and by keyboard.
 T.Button {
     id: control
+    property bool busy: false
     property color fillColor: "transparent"
     property color textColor: VeloriaTheme.primary
     property color borderColor: "transparent"
@@ -14,13 +16,21 @@ T.Button {
 
     implicitWidth: Math.max(64, implicitContentWidth + leftPadding + rightPadding)
     implicitHeight: 40
-    leftPadding: icon.source.toString() !== "" ? 16 : 24
+    leftPadding: busy ? 44 : icon.source.toString() !== "" ? 16 : 24
     rightPadding: 24
     spacing: 8
     font: VeloriaTheme.labelLarge
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     Accessible.name: text
+    Accessible.busy: busy
+
+    // Keys reach these handlers before the button's own, so Space and Enter do nothing while busy.
+    Keys.onPressed: (event) => { event.accepted = control.busy && control.isPressKey(event.key) }
+    Keys.onReleased: (event) => { event.accepted = control.busy && control.isPressKey(event.key) }
+    function isPressKey(key) {
+        return key === Qt.Key_Space || key === Qt.Key_Return || key === Qt.Key_Enter || key === Qt.Key_Select
+    }
 
     readonly property color shownText: enabled ? textColor : Qt.rgba(VeloriaTheme.onSurface.r, VeloriaTheme.onSurface.g,
                                                                     VeloriaTheme.onSurface.b, 0.38)
@@ -33,7 +43,7 @@ T.Button {
             sourceSize: Qt.size(18, 18)
             anchors.verticalCenter: parent.verticalCenter
         }
-        Text {
+        PlainText {
             text: control.text
             font: control.font
             color: control.shownText
@@ -44,6 +54,23 @@ T.Button {
 
     background: Item {
         implicitHeight: 40
+        // Eats presses while busy; the button's children get the mouse before the button does.
+        MouseArea {
+            z: 10
+            anchors.fill: parent
+            enabled: control.busy
+            acceptedButtons: Qt.AllButtons
+            cursorShape: Qt.BusyCursor
+        }
+        // In the background, so it shows whatever content a page gives the button.
+        VeloriaSpinner {
+            objectName: "buttonSpinner"
+            visible: control.busy
+            x: 16
+            anchors.verticalCenter: parent.verticalCenter
+            size: 18
+            color: control.shownText
+        }
         Rectangle {
             // A soft shadow under raised buttons.
             visible: control.raised && control.enabled

@@ -49,7 +49,7 @@ Item {
         Behavior on opacity { NumberAnimation { duration: 150 } }
         Behavior on anchors.bottomMargin { NumberAnimation { duration: 150; easing.type: Easing.OutCubic } }
 
-        Text {
+        PlainText {
             id: label
             objectName: "snackbarText"
             anchors.fill: parent

@@ -1,10 +1,11 @@
 import QtQuick
 import QtQuick.Shapes
+import Veloria
 
 // A circular progress spinner: an arc that turns and breathes, visible from its first frame.
 Item {
     id: spinner
-    property color color: "#380E0E"
+    property color color: VeloriaTheme.primary
     property real size: 36
     property real strokeWidth: Math.max(2.5, size / 10)
     property bool running: visible

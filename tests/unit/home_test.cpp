@@ -1,8 +1,8 @@
 // The check-in record and the home screen's pure rules: greeting, verse index, verse choice, texts.
 #include "features/home/home_screen_state.h"
+#include "features/home/home_widget_texts.h"
 #include "models/faith_check_in_model.h"
 #include "services/verse_service.h"
-#include "widgets/home/home_widget_texts.h"
 
 #include <QJsonObject>
 #include <QTest>

@@ -22,11 +22,6 @@ StackView {
         function onReplaced(url, properties) { view.replace(url, properties) }
         function onReplacedAll(url, properties) { view.replace(null, url, properties) }
     }
-
-    // Esc goes back from a pushed page.
-    Shortcut {
-        sequence: StandardKey.Cancel
-        enabled: Navigator.depth > 1
-        onActivated: Navigator.pop()
-    }
+    // Esc is not bound here: each page's back control (BackButton) binds it, so a page that asks before
+    // leaving is asked by Esc too.
 }

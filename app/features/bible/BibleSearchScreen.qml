@@ -16,7 +16,7 @@ Item {
     readonly property alias state: screenState
     readonly property real sideMargin: width > 900 ? 40 : 24
 
-    Shortcut { sequences: [StandardKey.Refresh, "Ctrl+R"]; onActivated: screenState.reload() }
+    PageShortcut { page: screen; sequences: [StandardKey.Refresh, "Ctrl+R"]; onActivated: screenState.reload() }
 
     // A pill chip with an optional icon; selected chips fill with the soft tint and the accent border.
     component Chip: T.AbstractButton {

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Dialogs
 import Veloria
 
 // shareVerseCard(reference, verseText): draws the card, copies it to the clipboard and offers to save it
@@ -17,12 +16,11 @@ Item {
         onSaveRequested: saveDialog.open()
     }
 
-    FileDialog {
+    SaveFileDialog {
         id: saveDialog
+        objectName: "shareSaveDialog"
         title: "Share verse"
-        fileMode: FileDialog.SaveFile
-        nameFilters: ["PNG image (*.png)"]
-        currentFile: "file:///" + cardRenderer.fileName()
-        onAccepted: cardRenderer.saveTo(selectedFile)
+        fileName: cardRenderer.fileName()
+        onChosen: (file) => cardRenderer.saveTo(file)
     }
 }

@@ -2,10 +2,14 @@
 
 #include "core/theme/fonts.h"
 
+#include "widgets/file_choice.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -114,9 +118,17 @@ void VerseCardRenderer::share(const QString &reference, const QString &verseText
 
 void VerseCardRenderer::saveTo(const QUrl &file)
 {
-    QFile out(file.toLocalFile());
-    if (png.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(png) != png.size())
+    QString path = FileChoice::localPath(file);
+    if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
+        path += QStringLiteral(".png");
+    QFile out(path);
+    if (path.isEmpty() || png.isEmpty() || !out.open(QIODevice::WriteOnly) || out.write(png) != png.size()) {
         fail();
+        return;
+    }
+    out.close();
+    emit saved(path);
+    emit message(QStringLiteral("Verse card saved to %1").arg(QDir::toNativeSeparators(path)), 4000);
 }
 
 void VerseCardRenderer::fail()

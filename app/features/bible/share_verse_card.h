@@ -28,12 +28,13 @@ public:
 
     // Draws the card, puts it on the clipboard and asks for a place to save it (saveRequested).
     Q_INVOKABLE void share(const QString &reference, const QString &verseText);
-    // Writes the drawn card to the chosen file.
+    // Writes the drawn card to the chosen file (".png" added when it has no suffix) and says where.
     Q_INVOKABLE void saveTo(const QUrl &file);
     Q_INVOKABLE QString fileName() const { return QStringLiteral("veloria-verse.png"); }
 
 signals:
     void saveRequested();
+    void saved(const QString &path);
     void message(const QString &text, int durationMs);
 
 private:

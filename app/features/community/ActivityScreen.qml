@@ -11,7 +11,7 @@ Page {
     background: Rectangle { color: VeloriaTheme.background }
     header: CommunityPageHeader { title: "Activity" }
 
-    Shortcut { sequences: [StandardKey.Refresh, "Ctrl+R"]; enabled: page.visible; onActivated: screenState.reload() }
+    PageShortcut { page: page; sequences: [StandardKey.Refresh, "Ctrl+R"]; onActivated: screenState.reload() }
 
     VeloriaSpinner {
         objectName: "activityLoading"

@@ -157,7 +157,6 @@ Rectangle {
 
     ConfirmDialog {
         id: deleteDialog
-        parent: Overlay.overlay
         title: "Delete comment?"
         text: "This comment will be removed from the conversation."
         onAccepted: cardState.remove()

@@ -17,7 +17,7 @@ Page {
     background: Rectangle { color: VeloriaTheme.background }
     header: CommunityPageHeader { title: "Comments" }
 
-    Shortcut { sequences: [StandardKey.Refresh, "Ctrl+R"]; enabled: page.visible; onActivated: screenState.reload() }
+    PageShortcut { page: page; sequences: [StandardKey.Refresh, "Ctrl+R"]; onActivated: screenState.reload() }
 
     Item {
         id: frame

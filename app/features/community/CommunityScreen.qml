@@ -11,8 +11,8 @@ Item {
 
     readonly property real sideMargin: width > 900 ? 40 : 24
 
-    Shortcut { sequences: [StandardKey.Refresh, "Ctrl+R"]; enabled: screen.visible; onActivated: screenState.reload() }
-    Shortcut { sequence: StandardKey.New; enabled: screen.visible; onActivated: screenState.openCreatePost() }
+    PageShortcut { page: screen; sequences: [StandardKey.Refresh, "Ctrl+R"]; onActivated: screenState.reload() }
+    PageShortcut { page: screen; sequence: StandardKey.New; onActivated: screenState.openCreatePost() }
 
     // Only the cards on screen exist; the page top scrolls with them as the list's header.
     ListView {

@@ -21,7 +21,7 @@ Page {
     background: Rectangle { color: VeloriaTheme.background }
     header: CommunityPageHeader { title: screenState.title }
 
-    Shortcut { sequence: StandardKey.Save; enabled: page.visible; onActivated: screenState.publishPost() }
+    PageShortcut { page: page; sequence: StandardKey.Save; onActivated: screenState.publishPost() }
 
     // A click outside the fields drops the keyboard focus.
     MouseArea {

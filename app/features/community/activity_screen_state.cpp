@@ -1,10 +1,10 @@
 #include "activity_screen_state.h"
 
 #include "core/clock.h"
-#include "core/navigation/app_shell.h"
 #include "core/navigation/navigator.h"
 #include "core/still_shown.h"
 #include "services/activity_notification_service.h"
+#include "shell/app_shell.h"
 
 #include <QQmlApplicationEngine>
 

@@ -13,7 +13,7 @@ Page {
     }
 
     background: Rectangle { color: VeloriaTheme.background }
-    header: SettingsPageHeader { title: "Feedback" }
+    header: PageHeader { title: "Feedback" }
 
     Flickable {
         anchors.fill: parent
@@ -69,48 +69,23 @@ Page {
                 width: parent.width
                 height: 48
                 text: feedbackState.sending ? "Sending…" : "Send feedback"
-                enabled: !feedbackState.sending
+                busy: feedbackState.sending
                 contentItem: IconLabel { iconName: "send"; text: sendButton.text; color: sendButton.shownText; font: sendButton.font }
                 onClicked: feedbackState.submit()
             }
         }
     }
 
-    Dialog {
+    ConfirmDialog {
         id: thanks
         objectName: "feedbackThanksDialog"
-        anchors.centerIn: parent
-        width: Math.min(400, page.width - 48)
-        modal: true
+        title: "Thank you"
+        text: "Your feedback has been sent to the Veloria team."
+        confirmText: "Done"
+        cancelText: ""
+        danger: false
+        acceptName: "feedbackDoneButton"
         closePolicy: Popup.CloseOnEscape
-        padding: 24
-        background: Rectangle {
-            radius: 24
-            color: VeloriaTheme.surface
-            border.width: 1
-            border.color: VeloriaThemeHelpers.veloriaBorder
-        }
-        contentItem: Column {
-            spacing: 16
-            Text {
-                text: "Thank you"
-                font: VeloriaTheme.font("Cormorant", 600, 26)
-                color: VeloriaThemeHelpers.veloriaTitleColor
-            }
-            Text {
-                width: parent.width
-                wrapMode: Text.WordWrap
-                text: "Your feedback has been sent to the Veloria team."
-                font: VeloriaTheme.bodyMedium
-                color: VeloriaThemeHelpers.veloriaBodyText
-            }
-            FilledButton {
-                objectName: "feedbackDoneButton"
-                anchors.right: parent.right
-                text: "Done"
-                onClicked: thanks.close()
-            }
-        }
         onClosed: feedbackState.finish()
     }
 

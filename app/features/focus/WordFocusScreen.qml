@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import QtQuick.Layouts
 import Veloria
 
@@ -299,29 +298,31 @@ Rectangle {
         }
     }
 
-    FileDialog {
+    ImageFileDialog {
         id: photoDialog
         title: "Choose a photo of your study"
-        nameFilters: ["Images (*.jpg *.jpeg *.png *.webp *.bmp *.gif)"]
-        onAccepted: wordFocus.usePhoto(selectedFile)
+        onPicked: (file) => wordFocus.usePhoto(file)
     }
 
-    VeloriaDialog {
+    ConfirmDialog {
         id: endDialog
         objectName: "endDialog"
         title: "End this session?"
         text: "This session will not count as completed."
-        rejectText: "Keep focusing"
-        acceptText: "End session"
+        cancelText: "Keep focusing"
+        confirmText: "End session"
+        danger: false
         onAccepted: wordFocus.end()
     }
 
-    VeloriaDialog {
+    ConfirmDialog {
         id: doneDialog
         objectName: "doneDialog"
         title: "Word Focus complete"
         text: "Your study is saved privately on this device in Study Archives. You can revisit it from Word Focus or Profile."
-        acceptText: "Done"
+        confirmText: "Done"
+        cancelText: ""
+        danger: false
         closePolicy: Popup.NoAutoClose
         onClosed: wordFocus.close()
     }

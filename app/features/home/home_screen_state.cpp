@@ -15,7 +15,7 @@
 
 #include <QDebug>
 
-#include "core/navigation/app_shell.h"
+#include "shell/app_shell.h"
 
 #include "features/onboarding/faith_preferences.h"
 #include "services/planner_service.h"
@@ -117,9 +117,10 @@ QVariantList HomeScreenState::quickActions() const
                            {QStringLiteral("title"), title},
                            {QStringLiteral("subtitle"), subtitle}};
     };
-    return {tile("book", QStringLiteral("Read today\u2019s verse"), QStringLiteral("Open Scripture")),
+    return {tile("book_open", QStringLiteral("Read today\u2019s verse"), QStringLiteral("Open Scripture")),
             tile("focus", QStringLiteral("Start Word Focus"), QStringLiteral("Study without distractions")),
-            tile("note", QStringLiteral("Write reflection"), QStringLiteral("Respond to today\u2019s verse")),
+            tile("edit_note", QStringLiteral("Write reflection"),
+                 QStringLiteral("Respond to today\u2019s verse")),
             tile("calendar", QStringLiteral("Plan my day"), QStringLiteral("Set today\u2019s priorities"))};
 }
 
@@ -259,6 +260,8 @@ void HomeScreenState::saveCheckIn(const QString &mood)
 
 QCoro::Task<void> HomeScreenState::save(QString mood)
 {
+    if (isSaving)
+        co_return; // one check-in at a time, whether chosen by click or key
     StillShown shown(this);
     isSaving = true;
     moodBeingSaved = mood;

@@ -27,11 +27,10 @@ Rectangle {
     }
     Component.onCompleted: editorState.open(entryId, title, content, category, folder)
 
-    Shortcut { sequence: StandardKey.Save; onActivated: editorState.save() }
-    Shortcut { sequence: "Ctrl+B"; onActivated: editorState.applyFormat(0) }
-    Shortcut { sequence: "Ctrl+I"; onActivated: editorState.applyFormat(1) }
-    Shortcut { sequence: "Ctrl+U"; onActivated: editorState.applyFormat(2) }
-    Shortcut { sequence: "Esc"; onActivated: editorState.back() }
+    PageShortcut { page: page; sequence: StandardKey.Save; onActivated: editorState.save() }
+    PageShortcut { page: page; sequence: "Ctrl+B"; onActivated: editorState.applyFormat(0) }
+    PageShortcut { page: page; sequence: "Ctrl+I"; onActivated: editorState.applyFormat(1) }
+    PageShortcut { page: page; sequence: "Ctrl+U"; onActivated: editorState.applyFormat(2) }
 
     // Top bar.
     Item {
@@ -42,28 +41,16 @@ Rectangle {
         z: 2
         Rectangle { anchors.fill: parent; color: VeloriaTheme.background }
 
-        ToolButton {
+        BackButton {
             id: backButton
             objectName: "journalEditorBack"
             anchors.left: parent.left
             anchors.leftMargin: 12
             anchors.verticalCenter: parent.verticalCenter
             enabled: !editorState.saving
-            Accessible.name: "Back"
-            ToolTip.visible: hovered
-            ToolTip.text: "Back"
-            ToolTip.delay: 500
-            contentItem: Item {
-                implicitWidth: 24
-                implicitHeight: 24
-                JournalIcon {
-                    anchors.centerIn: parent
-                    name: "back"
-                    color: VeloriaThemeHelpers.veloriaTitleColor
-                    opacity: backButton.enabled ? 1 : 0.38
-                }
-            }
-            onClicked: editorState.back()
+            iconColor: VeloriaThemeHelpers.veloriaTitleColor
+            popsPage: false
+            onBack: editorState.back()
         }
         Text {
             objectName: "journalEditorHeading"

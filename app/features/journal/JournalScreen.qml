@@ -23,8 +23,8 @@ Rectangle {
     }
     Component.onCompleted: screenState.load()
 
-    Shortcut { sequences: [StandardKey.Refresh, "Ctrl+R"]; onActivated: screenState.load() }
-    Shortcut { sequence: StandardKey.New; onActivated: screenState.openEditor() }
+    PageShortcut { page: page; sequences: [StandardKey.Refresh, "Ctrl+R"]; onActivated: screenState.load() }
+    PageShortcut { page: page; sequence: StandardKey.New; onActivated: screenState.openEditor() }
 
     Connections {
         target: screenState

@@ -281,7 +281,7 @@ Rectangle {
         }
     }
 
-    PlannerTimePickerDialog {
+    TimePickerDialog {
         id: timePicker
         onPicked: (hour, minute) => journey.setTime(hour, minute)
     }

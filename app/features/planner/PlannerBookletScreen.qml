@@ -17,7 +17,7 @@ Page {
         Component.onCompleted: refresh()
     }
 
-    Shortcut { sequences: [StandardKey.Refresh, "Ctrl+R"]; onActivated: bookletState.refresh() }
+    PageShortcut { page: page; sequences: [StandardKey.Refresh, "Ctrl+R"]; onActivated: bookletState.refresh() }
 
     Rectangle {
         id: topBar
@@ -28,7 +28,7 @@ Page {
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 8
-            PlannerIconButton { glyph: "previous"; tip: "Back"; onClicked: Navigator.pop() }
+            BackButton { iconColor: VeloriaThemeHelpers.veloriaTitleColor }
             Text {
                 Layout.fillWidth: true
                 text: "Planner Booklet"

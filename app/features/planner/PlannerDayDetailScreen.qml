@@ -25,7 +25,7 @@ Page {
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 8
-            PlannerIconButton { glyph: "previous"; tip: "Back"; onClicked: Navigator.pop() }
+            BackButton { iconColor: VeloriaThemeHelpers.veloriaTitleColor }
             Text {
                 Layout.fillWidth: true
                 text: "Saved Day"

@@ -22,8 +22,8 @@ Page {
         onDatePickerRequested: (first, last, initial) => datePicker.openAt(first, last, initial)
     }
 
-    Shortcut { sequences: [StandardKey.Refresh, "Ctrl+R"]; onActivated: plannerState.refresh() }
-    Shortcut { sequence: StandardKey.Save; onActivated: plannerState.save() }
+    PageShortcut { page: page; sequences: [StandardKey.Refresh, "Ctrl+R"]; onActivated: plannerState.refresh() }
+    PageShortcut { page: page; sequence: StandardKey.Save; onActivated: plannerState.save() }
 
     Rectangle {
         id: topBar
@@ -36,11 +36,7 @@ Page {
             anchors.fill: parent
             anchors.leftMargin: 8
             anchors.rightMargin: 16
-            PlannerIconButton {
-                glyph: "previous"
-                tip: "Back"
-                onClicked: Navigator.pop()
-            }
+            BackButton { iconColor: VeloriaThemeHelpers.veloriaTitleColor }
             Text {
                 objectName: "plannerTopBarTitle"
                 Layout.fillWidth: true
@@ -226,7 +222,7 @@ Page {
         plannerState: plannerState
     }
 
-    PlannerTimePickerDialog {
+    TimePickerDialog {
         id: timePicker
         onPicked: (hour, minute) => plannerState.timePicked(hour, minute)
     }

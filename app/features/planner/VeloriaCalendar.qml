@@ -16,7 +16,7 @@ Page {
         Component.onCompleted: refresh()
     }
 
-    Shortcut { sequences: [StandardKey.Refresh, "Ctrl+R"]; onActivated: calendarState.refresh() }
+    PageShortcut { page: page; sequences: [StandardKey.Refresh, "Ctrl+R"]; onActivated: calendarState.refresh() }
 
     Rectangle {
         id: topBar
@@ -28,7 +28,7 @@ Page {
             anchors.fill: parent
             anchors.leftMargin: 8
             anchors.rightMargin: 8
-            PlannerIconButton { glyph: "previous"; tip: "Back"; onClicked: Navigator.pop() }
+            BackButton { iconColor: VeloriaThemeHelpers.veloriaTitleColor }
             Text {
                 Layout.fillWidth: true
                 text: "Veloria Calendar"

@@ -3,10 +3,10 @@
 #include "core/clock.h"
 #include "core/date_format.h"
 #include "core/errors.h"
-#include "core/navigation/app_shell.h"
 #include "core/navigation/navigator.h"
 #include "core/still_shown.h"
 #include "services/planner_service.h"
+#include "shell/app_shell.h"
 
 #include <QDebug>
 

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import QtQuick.Dialogs
 import Veloria
 
 // Name, bio, favourite verse and avatar; closes with true after a successful save.
@@ -15,18 +14,18 @@ Page {
     }
 
     background: Rectangle { color: VeloriaTheme.background }
-    header: SettingsPageHeader { title: "Edit profile" }
+    header: PageHeader { title: "Edit profile" }
 
-    Shortcut {
+    PageShortcut {
+        page: page
         sequence: StandardKey.Save
         onActivated: editState.save()
     }
 
-    FileDialog {
+    ImageFileDialog {
         id: photoDialog
         title: "Choose a profile photo"
-        nameFilters: ["Images (*.png *.jpg *.jpeg *.webp *.bmp *.gif)"]
-        onAccepted: editState.usePhoto(selectedFile)
+        onPicked: (file) => editState.usePhoto(file)
     }
 
     Flickable {

@@ -15,9 +15,9 @@ Rectangle {
     ProfileScreenState { id: pageState }
     Component.onCompleted: pageState.loadProfile()
 
-    Shortcut {
+    PageShortcut {
+        page: screen
         sequences: [StandardKey.Refresh, "Ctrl+R"]
-        enabled: screen.visible
         onActivated: pageState.loadProfile()
     }
 

@@ -17,12 +17,7 @@ Item {
         anchors.rightMargin: 12
         spacing: 4
 
-        IconButton {
-            objectName: "backButton"
-            iconName: "arrow_back"
-            tooltip: "Back"
-            onClicked: Navigator.pop()
-        }
+        BackButton {}
         Text {
             Layout.fillWidth: true
             text: bar.title

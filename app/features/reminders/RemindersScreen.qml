@@ -122,7 +122,7 @@ Rectangle {
         }
     }
 
-    PlannerTimePickerDialog {
+    TimePickerDialog {
         id: timePicker
         property int target: -1
         onPicked: (hour, minute) => reminders.setTime(target, hour, minute)

@@ -10,7 +10,7 @@ Page {
     SettingsScreenState { id: settingsState }
 
     background: Rectangle { color: VeloriaTheme.background }
-    header: SettingsPageHeader { title: "Settings" }
+    header: PageHeader { title: "Settings" }
 
     component SectionTitle: Text {
         topPadding: 12

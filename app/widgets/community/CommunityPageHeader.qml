@@ -9,15 +9,12 @@ Rectangle {
     implicitHeight: 64
     color: VeloriaTheme.background
 
-    CommunityIconButton {
+    BackButton {
         id: back
         anchors.left: parent.left
         anchors.leftMargin: 12
         anchors.verticalCenter: parent.verticalCenter
-        iconName: "back"
-        tip: "Back"
         visible: Navigator.depth > 1
-        onClicked: Navigator.pop()
     }
     Text {
         objectName: "pageTitle"

@@ -185,7 +185,6 @@ Rectangle {
     ConfirmDialog {
         id: deleteDialog
         objectName: "deletePostDialog"
-        parent: Overlay.overlay
         title: "Delete post?"
         text: "This post will be removed from the community feed."
         onAccepted: cardState.remove()

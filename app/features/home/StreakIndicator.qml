@@ -35,9 +35,11 @@ Item {
             id: row
             anchors.centerIn: parent
             spacing: 6
-            HomeIcon {
+            VeloriaIcon {
                 name: "flame"
                 size: 19
+                width: 19
+                height: 19
                 filled: badge.completedToday
                 color: badge.completedToday ? badge.primary : VeloriaTheme.onSurfaceVariant
                 anchors.verticalCenter: parent.verticalCenter

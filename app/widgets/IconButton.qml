@@ -3,13 +3,14 @@ import QtQuick.Controls
 import QtQuick.Templates as T
 import Veloria
 
-// A round icon button; its tooltip is also its accessible name.
+// A round icon button; its tooltip is also its accessible name, so every icon button says what it does.
 T.AbstractButton {
     id: control
     property string iconName: ""
     property color iconColor: VeloriaTheme.icon
-    property string tooltip: ""
+    required property string tooltip
     property real iconSize: 24
+    property bool filled: false
 
     implicitWidth: 40
     implicitHeight: 40
@@ -27,6 +28,7 @@ T.AbstractButton {
             width: control.iconSize
             height: control.iconSize
             name: control.iconName
+            filled: control.filled
             color: control.enabled ? control.iconColor
                                    : Qt.rgba(control.iconColor.r, control.iconColor.g, control.iconColor.b, 0.38)
             size: control.iconSize

@@ -21,12 +21,18 @@ PremiumCard {
         width: parent.width
         spacing: 14
 
-        Text {
+        Item {
             width: parent.width
-            text: "How are you feeling today?"
-            font: VeloriaTheme.titleLarge
-            color: VeloriaThemeHelpers.veloriaTitleColor
-            wrapMode: Text.WordWrap
+            height: question.implicitHeight
+            Text {
+                id: question
+                anchors.left: parent.left
+                anchors.right: parent.right
+                text: "How are you feeling today?"
+                font: VeloriaTheme.titleLarge
+                color: VeloriaThemeHelpers.veloriaTitleColor
+                wrapMode: Text.Wrap
+            }
         }
 
         Flow {
@@ -52,6 +58,7 @@ PremiumCard {
                     Accessible.checked: selected
                     activeFocusOnTab: true
                     Keys.onReturnPressed: if (!card.busy) card.moodSelected(modelData.mood)
+                    Keys.onEnterPressed: if (!card.busy) card.moodSelected(modelData.mood)
                     Keys.onSpacePressed: if (!card.busy) card.moodSelected(modelData.mood)
 
                     VeloriaSpinner {
@@ -63,7 +70,7 @@ PremiumCard {
                         anchors.verticalCenter: parent.verticalCenter
                         x: 12
                     }
-                    Text {
+                    PlainText {
                         id: chipText
                         anchors.verticalCenter: parent.verticalCenter
                         x: savingSpinner.visible ? savingSpinner.x + savingSpinner.width + 6 : 14
@@ -106,19 +113,21 @@ PremiumCard {
                 y: 16
                 width: parent.width - 32
                 spacing: 8
-                Text {
+                PlainText {
+                    objectName: "checkInVerseReference"
                     width: parent.width
                     text: card.hasCheckIn ? card.checkIn.verseReference : ""
                     font: VeloriaTheme.labelLarge
                     color: card.primary
-                    wrapMode: Text.WordWrap
+                    wrapMode: Text.Wrap
                 }
-                Text {
+                PlainText {
+                    objectName: "checkInVerseText"
                     width: parent.width
                     text: card.hasCheckIn ? card.checkIn.verseText : ""
                     font: VeloriaTheme.bodyLarge
                     color: VeloriaThemeHelpers.veloriaBodyText
-                    wrapMode: Text.WordWrap
+                    wrapMode: Text.Wrap
                 }
                 Text {
                     topPadding: 4
@@ -126,19 +135,21 @@ PremiumCard {
                     font: VeloriaTheme.titleSmall
                     color: VeloriaThemeHelpers.veloriaTitleColor
                 }
-                Text {
+                PlainText {
+                    objectName: "checkInPrayer"
                     width: parent.width
                     text: card.hasCheckIn ? card.checkIn.prayer : ""
                     font: VeloriaTheme.bodyMedium
                     color: VeloriaThemeHelpers.veloriaBodyText
-                    wrapMode: Text.WordWrap
+                    wrapMode: Text.Wrap
                 }
-                Text {
+                PlainText {
+                    objectName: "checkInPrompt"
                     width: parent.width
                     text: card.hasCheckIn ? card.checkIn.prompt : ""
                     font: VeloriaTheme.bodyMedium
                     color: VeloriaThemeHelpers.veloriaMutedText
-                    wrapMode: Text.WordWrap
+                    wrapMode: Text.Wrap
                 }
                 TextButton {
                     objectName: "reflectOnCheckIn"
@@ -148,7 +159,7 @@ PremiumCard {
                     onClicked: card.reflect()
                     contentItem: Row {
                         spacing: 8
-                        HomeIcon { name: "note"; size: 18; color: VeloriaTheme.textButton; anchors.verticalCenter: parent.verticalCenter }
+                        VeloriaIcon { name: "edit_note"; size: 18; width: 18; height: 18; color: VeloriaTheme.textButton; anchors.verticalCenter: parent.verticalCenter }
                         Text {
                             text: "Reflect on this"
                             font: VeloriaTheme.labelLarge

@@ -1,4 +1,4 @@
-#include "features/navigation/veloria_icon.h"
+#include "widgets/veloria_icon.h"
 
 #include <QFile>
 #include <QHash>
@@ -41,7 +41,16 @@ void VeloriaIcon::setSize(qreal value)
     update();
 }
 
-QByteArray VeloriaIcon::svg(const QString &name, const QColor &color)
+void VeloriaIcon::setFilled(bool value)
+{
+    if (value == iconFilled)
+        return;
+    iconFilled = value;
+    emit changed();
+    update();
+}
+
+QByteArray VeloriaIcon::svg(const QString &name, const QColor &color, bool filled)
 {
     static QHash<QString, QByteArray> files;
     auto found = files.find(name);
@@ -49,7 +58,7 @@ QByteArray VeloriaIcon::svg(const QString &name, const QColor &color)
         QByteArray bytes;
         // The module's resource prefix depends on the Qt version's QML module policy.
         for (const char *prefix : {":/Veloria/", ":/qt/qml/Veloria/"}) {
-            QFile file(QLatin1String(prefix) + QStringLiteral("features/navigation/icons/") + name +
+            QFile file(QLatin1String(prefix) + QStringLiteral("widgets/icons/") + name +
                        QStringLiteral(".svg"));
             if (file.open(QIODevice::ReadOnly)) {
                 bytes = file.readAll();
@@ -59,15 +68,17 @@ QByteArray VeloriaIcon::svg(const QString &name, const QColor &color)
         found = files.insert(name, bytes);
     }
     QByteArray text = *found;
-    text.replace("stroke=\"currentColor\"", "stroke=\"" + color.name(QColor::HexRgb).toLatin1() +
-                                                "\" stroke-opacity=\"" + QByteArray::number(color.alphaF()) +
-                                                "\"");
+    const QByteArray rgb = color.name(QColor::HexRgb).toLatin1();
+    const QByteArray alpha = QByteArray::number(color.alphaF());
+    text.replace("stroke=\"currentColor\"", "stroke=\"" + rgb + "\" stroke-opacity=\"" + alpha + "\"");
+    if (filled)
+        text.replace("fill=\"none\"", "fill=\"" + rgb + "\" fill-opacity=\"" + alpha + "\"");
     return text;
 }
 
 void VeloriaIcon::paint(QPainter *painter)
 {
-    QSvgRenderer renderer(svg(iconName, iconColor));
+    QSvgRenderer renderer(svg(iconName, iconColor, iconFilled));
     if (!renderer.isValid())
         return;
     const qreal side = std::min(width(), height());

@@ -23,7 +23,7 @@ Item {
             size: 18
             color: label.color
         }
-        Text {
+        PlainText {
             anchors.verticalCenter: parent.verticalCenter
             text: label.text
             font: label.font
