@@ -7,7 +7,6 @@
 #include "core/backend/auth_client.h"
 #include "core/clock.h"
 #include "core/navigation/app_lifecycle.h"
-#include "core/navigation/app_shell.h"
 #include "core/navigation/navigator.h"
 #include "features/auth/account_entry_state.h"
 #include "features/auth/login_screen_state.h"
@@ -18,6 +17,7 @@
 #include "services/auth_service.h"
 #include "services/notification_permission_service.h"
 #include "services/profile_service.h"
+#include "shell/app_shell.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -298,8 +298,8 @@ private slots:
     {
         installPermission(NotificationPermission::denied);
         // Past the first-run journey, which would otherwise open first.
-        await(auth().signInWithPassword(signUpUser(randomEmail(), password, {{"journey_completed", true}}).email,
-                                        password));
+        await(auth().signInWithPassword(
+            signUpUser(randomEmail(), password, {{"journey_completed", true}}).email, password));
         QVERIFY(await(NotificationPermissionService::shouldShowIntroduction()));
 
         AccountEntryState entry;

@@ -3,7 +3,6 @@
 // to summer time falls on Sunday 10 March.
 
 #include "core/clock.h"
-#include "core/navigation/app_shell.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/device_calendar.h"
 #include "features/planner/planner_booklet_state.h"
@@ -11,6 +10,7 @@
 #include "features/planner/veloria_calendar_state.h"
 #include "models/task_model.h"
 #include "services/planner_service.h"
+#include "shell/app_shell.h"
 
 #include <QGuiApplication>
 #include <QJsonArray>

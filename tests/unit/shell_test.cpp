@@ -3,11 +3,11 @@
 #include "core/clock.h"
 #include "core/navigation/app_lifecycle.h"
 #include "core/navigation/app_router.h"
-#include "core/navigation/app_shell.h"
-#include "core/navigation/navigation_frame.h"
 #include "core/navigation/navigator.h"
 #include "services/journal_service.h"
 #include "services/reminder_service.h"
+#include "shell/app_shell.h"
+#include "shell/navigation_frame.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -330,6 +330,20 @@ private slots:
         Clock::set(QDateTime(QDate(2025, 3, 9), QTime(8, 0)));
         AppLifecycle::instance()->notifyResumed();
         QCOMPARE(date.text(), QString("Sunday, 9 March"));
+    }
+
+    // The machine sleeps over midnight while the window keeps focus: no resume, and the midnight timer
+    // (monotonic) has not run out. The wall clock moved on without telling anyone.
+    void dateCatchesUpAfterSleepOverMidnight()
+    {
+        Clock::set(QDateTime(QDate(2025, 3, 4), QTime(22, 0)));
+        CurrentDateState date;
+        date.setWallCheckInterval(std::chrono::milliseconds(50));
+        {
+            const QSignalBlocker silentClock(Clock::instance());
+            Clock::set(QDateTime(QDate(2025, 3, 5), QTime(7, 30)));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(date.text(), QString("Wednesday, 5 March"), 1000);
     }
 };
 

@@ -3,11 +3,11 @@
 #include "core/backend/auth_client.h"
 #include "core/backend/backend_client.h"
 #include "core/clock.h"
-#include "core/navigation/app_shell.h"
 #include "core/navigation/navigator.h"
 #include "core/still_shown.h"
 #include "services/notification_permission_service.h"
 #include "services/profile_service.h"
+#include "shell/app_shell.h"
 
 namespace veloria {
 

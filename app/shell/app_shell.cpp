@@ -1,4 +1,4 @@
-#include "core/navigation/app_shell.h"
+#include "shell/app_shell.h"
 
 #include "core/backend/backend_client.h"
 #include "core/backend/realtime_client.h"

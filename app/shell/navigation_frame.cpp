@@ -1,9 +1,9 @@
-#include "core/navigation/navigation_frame.h"
+#include "shell/navigation_frame.h"
 
 #include "core/clock.h"
 #include "core/date_format.h"
 #include "core/navigation/app_lifecycle.h"
-#include "core/navigation/app_shell.h"
+#include "shell/app_shell.h"
 
 namespace veloria {
 
@@ -76,6 +76,11 @@ CurrentDateState::CurrentDateState(QObject *parent) : QObject(parent), shown(Clo
     connect(AppLifecycle::instance(), &AppLifecycle::resumed, this, &CurrentDateState::refresh);
     // A test moving the clock moves "the time remaining until midnight" with it.
     connect(Clock::instance(), &Clock::adjusted, this, &CurrentDateState::reaim);
+    connect(&wallCheck, &QTimer::timeout, this, [this] {
+        if (Clock::now().date() != shown.date())
+            refresh();
+    });
+    wallCheck.start(wallCheckInterval);
     schedule();
 }
 

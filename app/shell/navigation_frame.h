@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QtQml/qqmlregistration.h>
+#include <chrono>
 
 namespace veloria {
 
@@ -94,6 +95,12 @@ public:
     // Takes the time now, redraws and aims at the next midnight.
     void refresh();
 
+    // How often the date is compared with the wall clock. The midnight timer runs on the monotonic clock,
+    // which stands still while the machine sleeps; after a suspend over midnight, or when the system clock
+    // is changed, only this check notices the new day.
+    static constexpr std::chrono::milliseconds wallCheckInterval{30'000};
+    void setWallCheckInterval(std::chrono::milliseconds interval) { wallCheck.start(interval); }
+
 signals:
     void dateChanged();
 
@@ -104,6 +111,7 @@ private:
     QDateTime shown;
     QDateTime target;
     QTimer timer;
+    QTimer wallCheck;
 };
 
 } // namespace veloria
