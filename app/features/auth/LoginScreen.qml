@@ -19,6 +19,19 @@ Rectangle {
         startInSignup: page.startInSignup
     }
 
+    BackButton {
+        objectName: "loginBack"
+        anchors.left: parent.left
+        anchors.top: parent.top
+        anchors.margins: 16
+        z: 1
+        tooltip: "Back to welcome"
+        iconColor: VeloriaThemeHelpers.veloriaTitleColor
+        enabled: !loginState.loading
+        popsPage: false
+        onBack: loginState.backToWelcome()
+    }
+
     Flickable {
         id: flick
         anchors.fill: parent

@@ -49,14 +49,17 @@ T.TextField {
             color: VeloriaThemeHelpers.veloriaMutedText
             size: 22
         }
+    }
 
-        Item {
-            id: trailingSlot
-            anchors.right: parent.right
-            anchors.rightMargin: 8
-            anchors.verticalCenter: parent.verticalCenter
-            width: 40
-            height: 40
-        }
+    // Over the input rather than in its background: the background lies under the text input, which would
+    // take every click meant for the button.
+    Item {
+        id: trailingSlot
+        z: 1
+        anchors.right: parent.right
+        anchors.rightMargin: 8
+        anchors.verticalCenter: parent.verticalCenter
+        width: 40
+        height: 40
     }
 }

@@ -54,6 +54,17 @@ void LoginScreenState::setLoading(bool value)
     emit loadingChanged();
 }
 
+void LoginScreenState::backToWelcome()
+{
+    if (busy)
+        return;
+    auto *navigator = Navigator::instance();
+    if (navigator->depth() > 1)
+        navigator->pop();
+    else
+        navigator->replaceAll(QStringLiteral("WelcomeScreen"));
+}
+
 void LoginScreenState::switchMode()
 {
     if (busy)

@@ -46,6 +46,9 @@ public:
     // Flips the mode; the name is cleared on the way to sign-in.
     Q_INVOKABLE void switchMode();
     Q_INVOKABLE void togglePasswordHidden();
+    // The back control: to the page that opened this one, or to the welcome screen when this page is the
+    // only one (after signing out). Not while a sign-in runs.
+    Q_INVOKABLE void backToWelcome();
 
     // The rule every password typed on the way in follows (already trimmed); empty when it passes.
     static QString passwordProblem(const QString &password);
