@@ -23,7 +23,6 @@ T.Button {
     hoverEnabled: true
     focusPolicy: Qt.StrongFocus
     Accessible.name: text
-    Accessible.busy: busy
 
     // Keys reach these handlers before the button's own, so Space and Enter do nothing while busy.
     Keys.onPressed: (event) => { event.accepted = control.busy && control.isPressKey(event.key) }

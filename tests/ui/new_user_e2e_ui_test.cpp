@@ -7,7 +7,6 @@
 #include "core/backend/auth_client.h"
 #include "core/backend/backend_client.h"
 #include "core/clock.h"
-#include "core/navigation/app_shell.h"
 #include "core/navigation/navigator.h"
 #include "core/theme/veloria_theme.h"
 #include "features/bible/bible_search_screen_state.h"
@@ -19,6 +18,7 @@
 #include "features/journal/journal_editor_state.h"
 #include "features/journal/journal_screen_state.h"
 #include "services/word_focus_service.h"
+#include "shell/app_shell.h"
 
 #include <QAbstractItemModel>
 
@@ -28,8 +28,7 @@ namespace {
 
 // Every state object a page on screen holds: pages a Loader or StackView made are not QObject children of
 // the window, so through the visual tree.
-template<typename State>
-void collectStates(QQuickItem *item, QSet<State *> &found)
+template <typename State> void collectStates(QQuickItem *item, QSet<State *> &found)
 {
     for (State *state : item->findChildren<State *>(Qt::FindDirectChildrenOnly))
         found.insert(state);
@@ -38,8 +37,7 @@ void collectStates(QQuickItem *item, QSet<State *> &found)
 }
 
 // The one live instance of a page's state (a page being replaced may linger until its deferred delete).
-template<typename State>
-State *waitForState(QQuickWindow *window)
+template <typename State> State *waitForState(QQuickWindow *window)
 {
     State *found = nullptr;
     const bool one = QTest::qWaitFor(
@@ -82,7 +80,8 @@ class NewUserEndToEndTest : public QObject
     const QString password = "secret-123";
     const QString journalTitle = "First morning";
     const QString verse = "John 3:16";
-    const QString post = "Thankful for this quiet start " + QString::number(QDateTime::currentMSecsSinceEpoch());
+    const QString post =
+        "Thankful for this quiet start " + QString::number(QDateTime::currentMSecsSinceEpoch());
     const QString comment = "Amen to that.";
     const QString intention = "Psalm 23, slowly";
 

@@ -8,8 +8,10 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
 
 Q_IMPORT_QML_PLUGIN(VeloriaPlugin)
@@ -109,6 +111,76 @@ void click(QQuickWindow *window, QQuickItem *item)
     QCoreApplication::sendEvent(window, &release);
 }
 
+bool click(QQuickWindow *window, const QString &objectName, int timeoutMs)
+{
+    QQuickItem *item = waitForItem(window, objectName, timeoutMs);
+    if (!item)
+        return false;
+    click(window, item);
+    return true;
+}
+
+namespace {
+void sendMouse(QQuickWindow *window, QEvent::Type type, QPointF scenePos, Qt::MouseButtons buttons)
+{
+    const QPointF global = window->mapToGlobal(scenePos);
+    QMouseEvent event(type, scenePos, global, Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(window, &event);
+}
+} // namespace
+
+void clickAt(QQuickWindow *window, QQuickItem *item, QPointF point)
+{
+    const QPointF scene = item->mapToScene(point);
+    sendMouse(window, QEvent::MouseButtonPress, scene, Qt::LeftButton);
+    sendMouse(window, QEvent::MouseButtonRelease, scene, Qt::NoButton);
+}
+
+void doubleClick(QQuickWindow *window, QQuickItem *item)
+{
+    const QPointF scene = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    sendMouse(window, QEvent::MouseButtonPress, scene, Qt::LeftButton);
+    sendMouse(window, QEvent::MouseButtonRelease, scene, Qt::NoButton);
+    sendMouse(window, QEvent::MouseButtonPress, scene, Qt::LeftButton);
+    sendMouse(window, QEvent::MouseButtonDblClick, scene, Qt::LeftButton);
+    sendMouse(window, QEvent::MouseButtonRelease, scene, Qt::NoButton);
+}
+
+void pressKey(QQuickWindow *window, Qt::Key key, Qt::KeyboardModifiers modifiers)
+{
+    QTest::keyClick(window, key, modifiers);
+}
+
+void pressKeys(QQuickWindow *window, const QKeySequence &sequence)
+{
+    for (int i = 0; i < sequence.count(); ++i) {
+        const QKeyCombination combination = sequence[i];
+        QTest::keyClick(window, combination.key(), combination.keyboardModifiers());
+    }
+}
+
+void typeText(QQuickWindow *window, const QString &text)
+{
+    // One key event per character with the character as its text: what an input method hands a field.
+    for (const QChar c : text) {
+        const auto key =
+            c.isLetterOrNumber() && c.unicode() < 128 ? Qt::Key(c.toUpper().unicode()) : Qt::Key_unknown;
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(window, &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        QCoreApplication::sendEvent(window, &release);
+    }
+}
+
+void wheel(QQuickWindow *window, QQuickItem *item, int steps)
+{
+    const QPointF scene = item->mapToScene(QPointF(item->width() / 2, item->height() / 2));
+    const QPoint delta(0, 120 * steps);
+    QWheelEvent event(scene, window->mapToGlobal(scene), QPoint(), delta, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(window, &event);
+}
+
 QQuickItem *waitForItem(QQuickWindow *window, const QString &objectName, int timeoutMs)
 {
     QQuickItem *item = nullptr;
@@ -130,10 +202,14 @@ bool typeInto(QQuickWindow *window, const QString &objectName, const QString &te
     if (!field)
         return false;
     click(window, field);
-    if (!QTest::qWaitFor([field] { return field->hasActiveFocus(); }, 5000))
+    // The focus may go to the input inside a composed field (a text area in its box).
+    const auto focused = [window, field] {
+        QQuickItem *item = window->activeFocusItem();
+        return item && (item == field || field->isAncestorOf(item));
+    };
+    if (!QTest::qWaitFor(focused, 5000))
         return false;
-    for (const QChar c : text)
-        QTest::keyClick(window, c.toLatin1());
+    typeText(window, text);
     return true;
 }
 

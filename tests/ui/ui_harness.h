@@ -39,13 +39,32 @@ std::unique_ptr<AppWindow> openPage(const QString &page, const QVariantMap &prop
                                     QSize size = {1280, 820});
 // The app's light or dark theme, applied at once (no colour animation).
 void setDark(bool dark);
+// What a user does, as events into the real window (QTest through QQuickWindow). New UI tests press what a
+// user presses with these; a test that sets a page's state or calls its operation instead says why.
+//
 // A mouse click (press and release) at the item's centre.
 void click(QQuickWindow *window, QQuickItem *item);
+// The same for the item with this objectName once it is on screen; false when it never showed.
+bool click(QQuickWindow *window, const QString &objectName, int timeoutMs = 8000);
+// A click at a point of the item (its own coordinates), e.g. an entry of a list or a spot beside a field.
+void clickAt(QQuickWindow *window, QQuickItem *item, QPointF point);
+// A double click at the item's centre: two presses as quick as a user's, without spinning the event loop
+// in between, so a handler that forgets to ignore the second press is seen.
+void doubleClick(QQuickWindow *window, QQuickItem *item);
+// Key presses into the window (to the item with active focus, or to shortcuts).
+void pressKey(QQuickWindow *window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+// A key sequence such as QKeySequence::Refresh, "Ctrl+N" or "Esc": each of its keys pressed in turn.
+void pressKeys(QQuickWindow *window, const QKeySequence &sequence);
+// Types the text (any characters) into the focused item, key by key.
+void typeText(QQuickWindow *window, const QString &text);
+// Mouse-wheel turns over the item's centre; positive steps scroll up (away from the user).
+void wheel(QQuickWindow *window, QQuickItem *item, int steps);
 // The item once it is on screen, or null after the timeout.
 QQuickItem *waitForItem(QQuickWindow *window, const QString &objectName, int timeoutMs = 8000);
 // Clicks once the page transition that brought the item has ended (a busy StackView takes no input).
 void clickWhenSettled(QQuickWindow *window, QQuickItem *item);
 // Clicks the field and types the text key by key; false when the field never showed or took no focus.
+// Any characters (emoji and markup included).
 bool typeInto(QQuickWindow *window, const QString &objectName, const QString &text);
 // A new account's first-run journey (companions, all goals, rhythm) with its defaults; false when a step
 // never showed.

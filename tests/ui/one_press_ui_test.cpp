@@ -1,0 +1,83 @@
+// One press, one action: every write action pressed twice quickly (a double click, or the key pressed twice)
+// against a backend that answers slowly sends one write. The proxy in front of the stack holds every answer
+// back, so the second press lands while the first write is still running. Sections add their rows.
+#include "ui_harness.h"
+
+#include "core/backend/auth_client.h"
+#include "core/backend/backend_client.h"
+#include "core/navigation/navigator.h"
+#include "slow_proxy.h"
+#include "task_wait.h"
+#include "test_support.h"
+
+using namespace veloria;
+using veloria::test::await;
+
+class OnePressUiTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<test::SlowProxy> proxy;
+
+    std::unique_ptr<AppWindow> open(const QString &page)
+    {
+        auto app = ui::openPage(page, {}, {1100, 900});
+        app->window()->requestActivate();
+        if (!QTest::qWaitForWindowActive(app->window()))
+            qWarning("window not active");
+        return app;
+    }
+
+    // The mood chip, reached the way a keyboard user reaches it: Tab from the top of the page.
+    static bool tabTo(QQuickWindow *window, QQuickItem *item)
+    {
+        for (int i = 0; i < 40 && !item->hasActiveFocus(); ++i)
+            ui::pressKey(window, Qt::Key_Tab);
+        return item->hasActiveFocus();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ui::trapMessages();
+        if (qEnvironmentVariableIsEmpty("VELORIA_STACK_DIR"))
+            QSKIP("needs the local stack fixture");
+        proxy = std::make_unique<test::SlowProxy>(QUrl(test::readStack().url), 900);
+        ui::writeClientFile(proxy->clientJson());
+        await(BackendClient::instance().initialize());
+        const auto user = test::signUpUser(test::randomEmail());
+        await(BackendClient::instance().auth().signInWithPassword(user.email, "correct horse 1"));
+    }
+
+    void cleanup() { VELORIA_NO_MESSAGES(); }
+
+    void checkInSavedOnce_data()
+    {
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::newRow("double click on a mood") << false;
+        QTest::newRow("Space twice on a focused mood") << true;
+    }
+    void checkInSavedOnce()
+    {
+        QFETCH(bool, byKeyboard);
+        auto app = open("HomeScreen");
+        QQuickWindow *window = app->window();
+        QQuickItem *mood = ui::waitForItem(window, byKeyboard ? "mood_peaceful" : "mood_grateful", 15000);
+        QVERIFY(mood);
+        QTest::qWait(300);
+        proxy->clearRequests();
+        if (byKeyboard) {
+            QVERIFY(tabTo(window, mood));
+            ui::pressKey(window, Qt::Key_Space);
+            ui::pressKey(window, Qt::Key_Space);
+        } else {
+            ui::doubleClick(window, mood);
+        }
+        QVERIFY(ui::shown(window, "checkInSaving"));
+        QTRY_VERIFY_WITH_TIMEOUT(!ui::shown(window, "checkInSaving"), 15000);
+        QCOMPARE(proxy->requests("POST", "/rest/v1/faith_check_ins"), 1);
+    }
+};
+
+VELORIA_UI_TEST_MAIN(OnePressUiTest)
+#include "one_press_ui_test.moc"
