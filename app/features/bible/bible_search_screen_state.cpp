@@ -2,13 +2,13 @@
 
 #include "core/clock.h"
 #include "core/errors.h"
-#include "core/navigation/app_shell.h"
 #include "core/navigation/navigator.h"
 #include "core/still_shown.h"
 #include "core/with_timeout.h"
 #include "services/bible_api_service.h"
 #include "services/faith_activity_service.h"
 #include "services/saved_verse_service.h"
+#include "shell/app_shell.h"
 
 #include <QDebug>
 #include <QScopeGuard>
