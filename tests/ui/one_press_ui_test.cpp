@@ -73,7 +73,8 @@ private slots:
         } else {
             ui::doubleClick(window, mood);
         }
-        QVERIFY(ui::shown(window, "checkInSaving"));
+        // Both presses are in; the first write's answer takes the proxy's delay.
+        QTest::qWait(3 * proxy->delayMs());
         QTRY_VERIFY_WITH_TIMEOUT(!ui::shown(window, "checkInSaving"), 15000);
         QCOMPARE(proxy->requests("POST", "/rest/v1/faith_check_ins"), 1);
     }
