@@ -107,11 +107,10 @@ Page {
                 anchors.rightMargin: 12
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 3
-                Text {
+                PlainText {
                     objectName: "activityMessage"
                     width: parent.width
                     wrapMode: Text.Wrap
-                    textFormat: Text.PlainText
                     text: entry.modelData.message
                     font: VeloriaTheme.titleSmall
                     color: VeloriaThemeHelpers.veloriaTitleColor

@@ -49,10 +49,9 @@ Rectangle {
         Item {
             width: parent.width
             height: author.implicitHeight
-            Text {
+            PlainText {
                 id: author
                 objectName: "commentAuthor"
-                textFormat: Text.PlainText
                 width: parent.width - age.width - 8
                 elide: Text.ElideRight
                 text: cardState.comment.username || ""
@@ -70,11 +69,10 @@ Rectangle {
                 color: VeloriaThemeHelpers.veloriaMutedText
             }
         }
-        Text {
+        PlainText {
             objectName: "commentText"
             width: parent.width
             wrapMode: Text.Wrap
-            textFormat: Text.PlainText
             text: cardState.comment.content || ""
             font: VeloriaTheme.bodyMedium
             color: VeloriaThemeHelpers.veloriaBodyText

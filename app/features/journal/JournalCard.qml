@@ -48,11 +48,10 @@ Item {
                     height: 28
                     radius: 14
                     color: VeloriaTheme.pick("#261D1E", "#24B9868D")
-                    Text {
+                    PlainText {
                         id: pill
                         objectName: "journalCardCategory"
                         anchors.centerIn: parent
-                        textFormat: Text.PlainText
                         text: card.category
                         font: VeloriaTheme.font("PlusJakarta", 700, 12)
                         color: VeloriaThemeHelpers.veloriaTitleColor
@@ -87,10 +86,9 @@ Item {
                 }
             }
 
-            Text {
+            PlainText {
                 objectName: "journalCardTitle"
                 width: parent.width
-                textFormat: Text.PlainText
                 text: card.title.trim().length > 0 ? card.title : "Untitled Entry"
                 font: VeloriaTheme.font("Cormorant", 600, 26)
                 color: VeloriaThemeHelpers.veloriaTitleColor
@@ -116,12 +114,11 @@ Item {
             }
         }
 
-        Text {
+        PlainText {
             objectName: "journalCardDate"
             anchors.left: parent.left
             anchors.bottom: parent.bottom
             anchors.margins: 20
-            textFormat: Text.PlainText
             text: card.dateLabel
             font: VeloriaTheme.bodySmall
             color: VeloriaThemeHelpers.veloriaMutedText

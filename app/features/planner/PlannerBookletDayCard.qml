@@ -37,19 +37,17 @@ AbstractButton {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 4
-            Text {
+            PlainText {
                 objectName: "bookletDayTitle"
                 Layout.fillWidth: true
-                textFormat: Text.PlainText
                 text: dayButton.title
                 font: VeloriaTheme.font("PlusJakarta", 800, 16)
                 color: VeloriaThemeHelpers.veloriaTitleColor
                 elide: Text.ElideRight
             }
-            Text {
+            PlainText {
                 objectName: "bookletDayPreview"
                 Layout.fillWidth: true
-                textFormat: Text.PlainText
                 text: dayButton.preview
                 font: VeloriaTheme.bodyMedium
                 color: VeloriaThemeHelpers.veloriaMutedText

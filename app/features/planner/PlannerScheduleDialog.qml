@@ -34,10 +34,9 @@ Dialog {
 
     contentItem: ColumnLayout {
         spacing: 14
-        Text {
+        PlainText {
             objectName: "scheduleTaskTitle"
             Layout.fillWidth: true
-            textFormat: Text.PlainText
             text: dialog.plannerState.scheduleTitle
             font: VeloriaTheme.font("PlusJakarta", 600, 16)
             color: VeloriaThemeHelpers.veloriaBodyText

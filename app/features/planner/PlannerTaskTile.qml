@@ -45,10 +45,9 @@ Rectangle {
         ColumnLayout {
             Layout.fillWidth: true
             spacing: 2
-            Text {
+            PlainText {
                 objectName: "taskTitle"
                 Layout.fillWidth: true
-                textFormat: Text.PlainText
                 text: tile.task.title
                 font.family: VeloriaTheme.bodyLarge.family
                 font.pixelSize: 16

@@ -9,19 +9,17 @@ SoftCard {
     Column {
         width: parent.width
         spacing: 4
-        Text {
+        PlainText {
             width: parent.width
             wrapMode: Text.WordWrap
-            textFormat: Text.PlainText
             text: card.verse.reference
             font: VeloriaTheme.font("PlusJakarta", 700, 15)
             color: VeloriaThemeHelpers.veloriaTitleColor
         }
-        Text {
+        PlainText {
             objectName: "bibleNote"
             width: parent.width
             wrapMode: Text.WordWrap
-            textFormat: Text.PlainText
             text: card.verse.note
             font: VeloriaTheme.bodyMedium
             color: VeloriaThemeHelpers.veloriaMutedText

@@ -47,9 +47,8 @@ SoftCard {
                 onClicked: card.profileState.editProfile()
             }
         }
-        Text {
+        PlainText {
             objectName: "profileName"
-            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
@@ -57,9 +56,8 @@ SoftCard {
             font: VeloriaTheme.font("Cormorant", 600, 30)
             color: VeloriaThemeHelpers.veloriaTitleColor
         }
-        Text {
+        PlainText {
             objectName: "profileEmail"
-            textFormat: Text.PlainText
             visible: card.profileState.email.length > 0
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
@@ -67,9 +65,8 @@ SoftCard {
             font: VeloriaTheme.bodySmall
             color: VeloriaThemeHelpers.veloriaMutedText
         }
-        Text {
+        PlainText {
             objectName: "profileBio"
-            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.WordWrap
@@ -77,9 +74,8 @@ SoftCard {
             font: VeloriaTheme.bodyLarge
             color: VeloriaThemeHelpers.veloriaBodyText
         }
-        Text {
+        PlainText {
             objectName: "profileVerse"
-            textFormat: Text.PlainText
             visible: card.profileState.favouriteVerse.length > 0
             width: parent.width
             horizontalAlignment: Text.AlignHCenter

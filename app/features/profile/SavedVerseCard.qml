@@ -10,19 +10,17 @@ SoftCard {
     Column {
         width: parent.width
         spacing: 8
-        Text {
+        PlainText {
             objectName: "savedVerseReference"
             width: parent.width
             wrapMode: Text.WordWrap
-            textFormat: Text.PlainText
             text: card.verse.reference
             font: VeloriaTheme.font("Cormorant", 700, 22)
             color: VeloriaThemeHelpers.veloriaTitleColor
         }
-        Text {
+        PlainText {
             width: parent.width
             wrapMode: Text.WordWrap
-            textFormat: Text.PlainText
             text: card.verse.verseText
             font: VeloriaTheme.bodyMedium
             color: VeloriaThemeHelpers.veloriaBodyText

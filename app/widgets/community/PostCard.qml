@@ -51,9 +51,8 @@ Rectangle {
                 anchors.right: menuButton.left
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 2
-                Text {
+                PlainText {
                     objectName: "postAuthor"
-                    textFormat: Text.PlainText
                     width: parent.width
                     elide: Text.ElideRight
                     text: cardState.post.username || ""
@@ -99,12 +98,11 @@ Rectangle {
             }
         }
 
-        Text {
+        PlainText {
             objectName: "postContent"
             width: parent.width
             wrapMode: Text.Wrap
             text: cardState.post.content || ""
-            textFormat: Text.PlainText
             font: VeloriaTheme.bodyLarge
             color: VeloriaThemeHelpers.veloriaBodyText
         }
