@@ -20,15 +20,6 @@ class FileDialogsUiTest : public QObject
     QTemporaryDir home;
     QString pictures;
 
-    std::unique_ptr<AppWindow> open(const QString &page)
-    {
-        auto app = ui::openPage(page, {}, {1200, 900});
-        app->window()->requestActivate();
-        if (!QTest::qWaitForWindowActive(app->window()))
-            qWarning("window not active");
-        return app;
-    }
-
 private slots:
     void initTestCase()
     {
@@ -52,7 +43,7 @@ private slots:
         QImage photo(64, 64, QImage::Format_RGB32);
         photo.fill(QColor(0x2A, 0x7A, 0x3B));
         QVERIFY(photo.save(pictures + "/garden.png"));
-        auto app = open("EditProfileScreen");
+        auto app = ui::openPage("EditProfileScreen", {}, {1200, 900});
         QQuickWindow *window = app->window();
         QQuickItem *avatar = ui::waitForItem(window, "editAvatar");
         QVERIFY(avatar);

@@ -19,15 +19,6 @@ class OnePressUiTest : public QObject
 
     std::unique_ptr<test::SlowProxy> proxy;
 
-    std::unique_ptr<AppWindow> open(const QString &page)
-    {
-        auto app = ui::openPage(page, {}, {1100, 900});
-        app->window()->requestActivate();
-        if (!QTest::qWaitForWindowActive(app->window()))
-            qWarning("window not active");
-        return app;
-    }
-
     // The mood chip, reached the way a keyboard user reaches it: Tab from the top of the page.
     static bool tabTo(QQuickWindow *window, QQuickItem *item)
     {
@@ -60,7 +51,7 @@ private slots:
     void checkInSavedOnce()
     {
         QFETCH(bool, byKeyboard);
-        auto app = open("HomeScreen");
+        auto app = ui::openPage("HomeScreen", {}, {1100, 900});
         QQuickWindow *window = app->window();
         QQuickItem *mood = ui::waitForItem(window, byKeyboard ? "mood_peaceful" : "mood_grateful", 15000);
         QVERIFY(mood);

@@ -78,7 +78,12 @@ std::unique_ptr<AppWindow> openPage(const QString &page, const QVariantMap &prop
     auto app = std::make_unique<AppWindow>(Navigator::instance()->pageUrl(page), properties);
     if (app->window()) {
         app->window()->resize(size);
-        QTest::qWaitForWindowExposed(app->window());
+        if (!QTest::qWaitForWindowExposed(app->window()))
+            qWarning("window not exposed");
+        // Keys and shortcuts go only to the active window.
+        app->window()->requestActivate();
+        if (!QTest::qWaitForWindowActive(app->window()))
+            qWarning("window not active");
     }
     return app;
 }

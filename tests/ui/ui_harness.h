@@ -34,7 +34,7 @@ bool isShown(const QQuickItem *item);
 bool shown(QQuickWindow *window, const QString &objectName);
 // The "text" of the item with this objectName, or "<missing name>".
 QString textOf(QQuickWindow *window, const QString &objectName);
-// One page of the app in its own window, resized and exposed.
+// One page of the app in its own window, resized, exposed and active.
 std::unique_ptr<AppWindow> openPage(const QString &page, const QVariantMap &properties = {},
                                     QSize size = {1280, 820});
 // The app's light or dark theme, applied at once (no colour animation).
