@@ -33,10 +33,10 @@ void setUpApplication(QGuiApplication &app)
     QQuickStyle::setStyle(QStringLiteral("Material"));
 }
 
-AppWindow::AppWindow()
+AppWindow::AppWindow(bool hidden)
 {
     remembersGeometry_ = true;
-    load(QStringLiteral("qrc:/Veloria/app_root/Main.qml"), {});
+    load(QStringLiteral("qrc:/Veloria/app_root/Main.qml"), {}, hidden);
 }
 
 AppWindow::AppWindow(const QUrl &page, const QVariantMap &properties)
@@ -51,7 +51,7 @@ AppWindow::~AppWindow()
         saveGeometry();
 }
 
-void AppWindow::load(const QString &file, const QVariantMap &properties)
+void AppWindow::load(const QString &file, const QVariantMap &properties, bool hidden)
 {
     // The module's qmldir lives at qrc:/Veloria/qmldir; Qt 6.4 does not look in qrc:/ by itself.
     engine_.addImportPath(QStringLiteral("qrc:/"));
@@ -65,14 +65,26 @@ void AppWindow::load(const QString &file, const QVariantMap &properties)
     if (remembersGeometry_) {
         restoreGeometry();
         connect(window_, &QQuickWindow::visibleChanged, this, [this] {
-            if (!window_->isVisible())
+            if (!window_->isVisible()) {
+                maximized_ = window_->windowStates() & Qt::WindowMaximized;
                 saveGeometry();
+            }
         });
     }
+    if (!hidden)
+        present();
+}
+
+void AppWindow::present()
+{
+    if (!window_)
+        return;
     if (maximized_)
         window_->showMaximized();
     else
         window_->show();
+    window_->raise();
+    window_->requestActivate();
 }
 
 namespace {

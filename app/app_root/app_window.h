@@ -22,8 +22,8 @@ class AppWindow : public QObject
 {
     Q_OBJECT
 public:
-    // The whole app (Main.qml).
-    AppWindow();
+    // The whole app (Main.qml); hidden: loaded but not shown until present() (a start at login).
+    explicit AppWindow(bool hidden = false);
     // A single page (Navigator::pageUrl, or any QML file importing Veloria) inside the app's window frame,
     // for tests and screenshots.
     explicit AppWindow(const QUrl &page, const QVariantMap &properties = {});
@@ -32,11 +32,14 @@ public:
     QQuickWindow *window() const { return window_; }
     QQmlApplicationEngine &engine() { return engine_; }
 
+    // Shows the window as it was last left (maximized or not) and brings it to the front.
+    void present();
+
     // Grabs what the window shows (renders a frame first).
     bool saveScreenshot(const QString &path) const;
 
 private:
-    void load(const QString &file, const QVariantMap &properties);
+    void load(const QString &file, const QVariantMap &properties, bool hidden = false);
     void restoreGeometry();
     void saveGeometry() const;
 

@@ -3,6 +3,7 @@
 #include "core/backend/backend_client.h"
 #include "core/errors.h"
 #include "core/store/preference_store.h"
+#include "services/reminder_service.h"
 
 #include <QDebug>
 #include <optional>
@@ -11,21 +12,23 @@ namespace veloria {
 
 namespace {
 
-QCoro::Task<NotificationPermission> noStatus()
+// The desktop's permission is the user's own answer, kept by the notification scheduler. Without a
+// notification service there is nothing to ask for: the status query fails and the introduction stays away.
+QCoro::Task<NotificationPermission> desktopStatus()
 {
-    throw StateError(QStringLiteral("No notification permission service on this system"));
-    co_return NotificationPermission::denied;
+    const bool allowed = co_await ReminderService::notificationsPermitted();
+    co_return allowed ? NotificationPermission::granted : NotificationPermission::denied;
 }
 
-QCoro::Task<std::optional<NotificationPermission>> noRequest()
+QCoro::Task<std::optional<NotificationPermission>> desktopRequest()
 {
-    throw StateError(QStringLiteral("No notification permission service on this system"));
-    co_return std::nullopt;
+    const bool allowed = co_await ReminderService::requestNotificationPermission();
+    co_return allowed ? NotificationPermission::granted : NotificationPermission::denied;
 }
 
 NotificationPermissionService::PermissionSource &source()
 {
-    static NotificationPermissionService::PermissionSource current{noStatus, noRequest};
+    static NotificationPermissionService::PermissionSource current{desktopStatus, desktopRequest};
     return current;
 }
 
@@ -33,8 +36,8 @@ NotificationPermissionService::PermissionSource &source()
 
 void NotificationPermissionService::setPermissionSource(PermissionSource replacement)
 {
-    source().status = replacement.status ? replacement.status : noStatus;
-    source().request = replacement.request ? replacement.request : noRequest;
+    source().status = replacement.status ? replacement.status : desktopStatus;
+    source().request = replacement.request ? replacement.request : desktopRequest;
 }
 
 QString NotificationPermissionService::handledKey(const QString &userId)

@@ -1,7 +1,8 @@
 #pragma once
 // Whether the notification introduction is due for the signed-in user on this device, and the platform's
-// notification permission behind it. This desktop target has no runtime permission service: asking fails,
-// so the introduction is not shown unless a permission source is installed (tests install their own).
+// notification permission behind it. On the desktop the permission is the user's answer to the introduction
+// (kept by the reminder service's scheduler); where no notification service runs, asking fails and the
+// introduction is not shown. Tests may install a permission source of their own.
 
 #include <functional>
 #include <optional>

@@ -53,9 +53,18 @@ std::optional<QTimeZone> ReminderService::zone;
 
 NotificationScheduler &ReminderService::notifications()
 {
-    if (!scheduler)
+    if (!scheduler) {
         scheduler = NotificationScheduler::createDefault();
+        connectScheduler(*scheduler);
+    }
     return *scheduler;
+}
+
+void ReminderService::connectScheduler(NotificationScheduler &target)
+{
+    // A click on a notification goes where a tap goes: through the shell's destination.
+    target.setActivationHandler([](const QString &payload) { pendingDestination().set(payload); });
+    target.setZoneChangeHandler([] { startRestore(); });
 }
 
 SerialChain &ReminderService::queue()
@@ -72,6 +81,8 @@ template <typename Job> auto ReminderService::serial(Job job)
 void ReminderService::setScheduler(std::unique_ptr<NotificationScheduler> replacement)
 {
     scheduler = std::move(replacement);
+    if (scheduler)
+        connectScheduler(*scheduler);
     ready = false;
     zone.reset();
 }
@@ -195,29 +206,65 @@ QCoro::Task<void> ReminderService::restoreNow()
     co_await apply(userId().isEmpty() ? ReminderModel::defaults() : list);
 }
 
-QCoro::Task<QList<ReminderModel>> ReminderService::load()
+namespace {
+
+// One stored entry, or none when it cannot be read (not a JSON object, or a time that does not exist).
+std::optional<ReminderModel> readStored(const QString &text)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+    if (!document.isObject())
+        return std::nullopt;
+    const ReminderModel reminder = ReminderModel::fromMap(document.object());
+    if (reminder.hour() < 0 || reminder.hour() > 23 || reminder.minute() < 0 || reminder.minute() > 59)
+        return std::nullopt;
+    return reminder;
+}
+
+} // namespace
+
+StoredReminders ReminderService::loadStored()
 {
     const QString user = userId();
     if (user.isEmpty())
-        co_return ReminderModel::defaults();
+        return {ReminderModel::defaults(), {}};
     const auto stored = PreferenceStore::instance().getStringList(storageKey(user));
     if (!stored)
-        co_return ReminderModel::defaults();
+        return {ReminderModel::defaults(), {}};
 
-    QList<ReminderModel> list;
+    StoredReminders result;
     QList<int> ids;
     for (const QString &text : *stored) {
-        QJsonParseError error;
-        const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8(), &error);
-        if (error.error != QJsonParseError::NoError || !document.isObject())
-            throw StateError(QStringLiteral("Stored reminders are damaged: ") + error.errorString());
-        list.append(ReminderModel::fromMap(document.object()));
-        ids.append(list.last().id());
+        const auto reminder = readStored(text);
+        if (!reminder) {
+            result.unreadable.append(text);
+            continue;
+        }
+        result.list.append(*reminder);
+        ids.append(reminder->id());
     }
+    if (!result.unreadable.isEmpty())
+        qDebug().noquote() << "Reminders partly unreadable: " + QString::number(result.unreadable.size()) +
+                                  " stored entries left as they are";
     for (const ReminderModel &reminder : ReminderModel::defaults())
         if (!ids.contains(reminder.id()))
-            list.append(reminder);
-    co_return list;
+            result.list.append(reminder);
+    return result;
+}
+
+QCoro::Task<QList<ReminderModel>> ReminderService::load()
+{
+    co_return loadStored().list;
+}
+
+bool ReminderService::anythingEnabled()
+{
+    const QString user = userId();
+    if (user.isEmpty())
+        return false;
+    if (PreferenceStore::instance().getBool(moodFollowUpEnabledKey(user)).value_or(false))
+        return true;
+    const QList<ReminderModel> list = loadStored().list;
+    return std::any_of(list.cbegin(), list.cend(), [](const ReminderModel &r) { return r.enabled(); });
 }
 
 QCoro::Task<void> ReminderService::save(QList<ReminderModel> list)
@@ -238,11 +285,58 @@ QCoro::Task<void> ReminderService::saveNow(QString capturedId, QList<ReminderMod
     QStringList texts;
     for (const ReminderModel &reminder : list)
         texts.append(QString::fromUtf8(QJsonDocument(reminder.toMap()).toJson(QJsonDocument::Compact)));
+    // What could not be read stays stored until the user chooses to drop it.
+    texts.append(loadStored().unreadable);
     PreferenceStore::instance().setStringList(storageKey(capturedId), texts);
 
     co_await initialize();
     if (ready && capturedId == userId())
         co_await apply(list);
+}
+
+QCoro::Task<void> ReminderService::discardUnreadable()
+{
+    auto job = [captured = userId()]() -> QCoro::Task<void> {
+        if (captured.isEmpty() || captured != userId())
+            throw StateError(QStringLiteral("Sign in again to save reminders."));
+        const StoredReminders stored = loadStored();
+        if (stored.unreadable.isEmpty())
+            co_return;
+        const auto texts = PreferenceStore::instance().getStringList(storageKey(captured));
+        QStringList kept;
+        for (const QString &text : texts.value_or(QStringList()))
+            if (!stored.unreadable.contains(text))
+                kept.append(text);
+        PreferenceStore::instance().setStringList(storageKey(captured), kept);
+    };
+    co_await serial(std::move(job));
+}
+
+QCoro::Task<AlertDelivery> ReminderService::delivery()
+{
+    co_await initialize();
+    if (!ready)
+        co_return AlertDelivery::noService;
+    bool allowed = false;
+    try {
+        allowed = co_await notifications().permitted();
+    } catch (const std::exception &) {
+        allowed = false;
+    }
+    co_return allowed ? AlertDelivery::delivered : AlertDelivery::notAllowed;
+}
+
+QCoro::Task<bool> ReminderService::notificationsPermitted()
+{
+    co_await initialize();
+    if (!ready)
+        throw StateError(QStringLiteral("No notification service on this desktop"));
+    co_return co_await notifications().permitted();
+}
+
+QCoro::Task<bool> ReminderService::requestNotificationPermission()
+{
+    co_return co_await notifications().requestPermission();
 }
 
 QCoro::Task<void> ReminderService::apply(QList<ReminderModel> list)

@@ -73,6 +73,11 @@ public:
             throw std::runtime_error("no permission service");
         co_return permission;
     }
+    QCoro::Task<bool> requestPermission() override
+    {
+        permission = true;
+        co_return true;
+    }
 
 signals:
     void released();

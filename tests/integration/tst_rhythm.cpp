@@ -102,8 +102,16 @@ private slots:
         QCOMPARE(merged.first().title(), "Mine");
         QCOMPARE(merged.first().hour(), 7);
 
-        store().setStringList("custom_reminders_" + user, {"{\"id\":100}", "not json"});
-        QVERIFY(!failure<StateError>(ReminderService::load()).isEmpty());
+        // A damaged entry hides only itself, and a save keeps it as it was.
+        store().setStringList("custom_reminders_" + user, {"not json", R"({"id":100,"hour":"7"})"});
+        const StoredReminders stored = ReminderService::loadStored();
+        QCOMPARE(ids(stored.list), (QList<int>{100, 600, 500, 200, 300, 700}));
+        QCOMPARE(stored.unreadable, QStringList{"not json"});
+        await(ReminderService::save(stored.list));
+        QCOMPARE(store().getStringList("custom_reminders_" + user)->last(), "not json");
+        await(ReminderService::discardUnreadable());
+        QCOMPARE(store().getStringList("custom_reminders_" + user)->size(), 6);
+        QVERIFY(ReminderService::loadStored().unreadable.isEmpty());
     }
 
     void saveValidatesAndStoresWithoutSchedulingOnTheDesktop()
@@ -295,7 +303,7 @@ private slots:
         QTRY_VERIFY(!screen.saving());
         QCOMPARE(messages.size(), 8);
         QCOMPARE(messages.last().at(0).toString(),
-                 "Preferences saved. Alerts are available in the iPhone and Android app.");
+                 "Preferences saved. Reminders cannot appear: this desktop has no notification service.");
         QCOMPARE(writes, 0); // no community switch changed
 
         const QList<ReminderModel> stored = await(ReminderService::load());
@@ -318,6 +326,32 @@ private slots:
         QCOMPARE(messages.last().at(0).toString(),
                  "Could not save reminders: Bad state: Sign in again to save reminders.");
         QVERIFY(store().contains("custom_reminders_" + user));
+    }
+
+    void aDamagedReminderHidesNothingElseAndIsNeverOverwrittenUnasked()
+    {
+        const QString user = signUpFresh();
+        const QString key = "custom_reminders_" + user;
+        store().setStringList(key, {R"({"id":700,"hour":"7","weekdays":[7],"enabled":true})", "{broken"});
+        store().setBool("mood_follow_up_enabled_" + user, true);
+        RemindersScreenState screen;
+        QTRY_VERIFY(!screen.loading());
+        QCOMPARE(screen.unreadableNote(), "One saved reminder could not be read. It is kept as it was.");
+        QVERIFY(screen.followUp());
+        QVERIFY(screen.reminders().first().enabled()); // the readable one, as stored
+
+        // A change saves the readable reminders and the follow-up as shown, and keeps the damaged entry.
+        screen.setEnabled(1, true);
+        QTRY_VERIFY(!screen.saving());
+        const QStringList stored = *store().getStringList(key);
+        QCOMPARE(stored.size(), 7);
+        QCOMPARE(stored.last(), "{broken");
+        QVERIFY(*store().getBool("mood_follow_up_enabled_" + user));
+
+        // Only the user's own choice drops it.
+        screen.removeUnreadable();
+        QTRY_COMPARE(screen.unreadableNote(), "");
+        QCOMPARE(store().getStringList(key)->size(), 6);
     }
 
     void wordFocusSessionRoundTrip()

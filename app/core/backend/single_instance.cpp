@@ -252,9 +252,17 @@ bool SingleInstance::registerUrlScheme(const QString &executable)
     return true;
 }
 
+namespace {
+SingleInstance *instance = nullptr;
+} // namespace
+
+SingleInstance *SingleInstance::running()
+{
+    return instance;
+}
+
 bool SingleInstance::claim(const QStringList &arguments)
 {
-    static SingleInstance *instance = nullptr;
     if (instance)
         return false;
     auto *candidate = new SingleInstance();

@@ -26,6 +26,8 @@ public:
     // the running instance: callback URLs, from later launches or from its own arguments, go to the
     // process-wide backend client once it is initialised. Also registers the URL scheme's desktop entry.
     static bool claim(const QStringList &arguments);
+    // The instance claim() made this process, or none.
+    static SingleInstance *running();
 
     // True when an instance answered and took the arguments' callback URLs. A socket another user owns is
     // never spoken to: the sign-in code would go to them.

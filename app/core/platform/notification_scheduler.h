@@ -1,17 +1,18 @@
 #pragma once
-// The device's local notification scheduler. Only the phone targets have one; on this desktop target
-// initialize() reports that local alerts are not offered and nothing else is ever called. Tests install a
-// recording scheduler through ReminderService::setScheduler to exercise the scheduling paths.
+// The device's local notification scheduler. On this desktop it is the session bus's notification service
+// (desktop_notification_scheduler.h); tests install a recording scheduler through
+// ReminderService::setScheduler to look at the calls the reminder service makes.
 
 #include <QDateTime>
 #include <QString>
 #include <QTimeZone>
+#include <functional>
 #include <memory>
 #include <qcoro/qcorotask.h>
 
 namespace veloria {
 
-// A notification category (the phone platform's per-channel settings).
+// A notification category (the phone platform's per-channel settings; the desktop ignores them).
 struct NotificationChannel
 {
     QString id;
@@ -36,9 +37,23 @@ public:
     virtual QCoro::Task<void> cancel(int id) = 0;
     // Whether the notification permission is granted (or provisionally granted). May throw.
     virtual QCoro::Task<bool> permitted() = 0;
+    // Asks for the permission; true when it is granted afterwards. May throw.
+    virtual QCoro::Task<bool> requestPermission() = 0;
+
+    // Called with a notification's payload when the user opens it.
+    void setActivationHandler(std::function<void(const QString &payload)> handler)
+    {
+        activated = std::move(handler);
+    }
+    // Called when the device's time zone changed, so the owner can plan again from the new local times.
+    void setZoneChangeHandler(std::function<void()> handler) { zoneChanged = std::move(handler); }
 
     // The scheduler of this target.
     static std::unique_ptr<NotificationScheduler> createDefault();
+
+protected:
+    std::function<void(const QString &)> activated;
+    std::function<void()> zoneChanged;
 };
 
 } // namespace veloria

@@ -21,6 +21,7 @@ VeloriaCard {
         spacing: 10
 
         SwitchRow {
+            objectName: "reminderSwitch" + card.reminder.id
             title: card.reminder.title
             subtitle: card.reminder.body
             checked: card.reminder.enabled

@@ -58,6 +58,19 @@ Rectangle {
                         font: VeloriaTheme.bodyMedium
                         color: VeloriaTheme.onSurfaceVariant
                     }
+                    NoticeCard {
+                        objectName: "deliveryNote"
+                        text: reminders.deliveryNote
+                        actionText: reminders.canAllow ? "Allow notifications" : ""
+                        busy: reminders.allowing
+                        onActionClicked: reminders.allowNotifications()
+                    }
+                    NoticeCard {
+                        objectName: "unreadableNote"
+                        text: reminders.unreadableNote
+                        actionText: reminders.unreadableRemovable ? "Remove" : ""
+                        onActionClicked: reminders.removeUnreadable()
+                    }
                     Text {
                         Layout.topMargin: 12
                         text: "Community notifications"
@@ -72,6 +85,7 @@ Rectangle {
                         onToggled: on => reminders.newPosts = on
                     }
                     SwitchRow {
+                        objectName: "likesSwitch"
                         title: "Likes and replies"
                         subtitle: "Activity on your posts"
                         checked: reminders.likesAndReplies
@@ -84,6 +98,7 @@ Rectangle {
                         color: VeloriaThemeHelpers.veloriaTitleColor
                     }
                     SwitchRow {
+                        objectName: "followUpSwitch"
                         title: "Faith check-in encouragement"
                         subtitle: "One optional, gentle follow-up after a daily check-in."
                         checked: reminders.followUp

@@ -24,6 +24,7 @@ Item {
         Text {
             Layout.fillWidth: true
             text: row.title
+            textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             font: VeloriaTheme.font("PlusJakarta", 600, 15)
             color: VeloriaThemeHelpers.veloriaTitleColor
@@ -32,10 +33,17 @@ Item {
             Layout.fillWidth: true
             visible: row.subtitle.length > 0
             text: row.subtitle
+            textFormat: Text.PlainText
             wrapMode: Text.WordWrap
             font: VeloriaTheme.bodyMedium
             color: VeloriaThemeHelpers.veloriaMutedText
         }
+    }
+    // Clicking anywhere on the row toggles, as its label promises.
+    MouseArea {
+        anchors.fill: parent
+        cursorShape: Qt.PointingHandCursor
+        onClicked: row.toggled(!row.checked)
     }
     Switch {
         id: toggle
@@ -43,6 +51,9 @@ Item {
         anchors.verticalCenter: parent.verticalCenter
         checked: row.checked
         Accessible.name: row.title
-        onToggled: row.toggled(checked)
+        onToggled: {
+            row.toggled(checked)
+            checked = Qt.binding(() => row.checked)
+        }
     }
 }

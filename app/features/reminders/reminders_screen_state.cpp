@@ -4,6 +4,7 @@
 #include "core/errors.h"
 #include "core/still_shown.h"
 #include "services/community_preferences.h"
+#include "services/notification_permission_service.h"
 #include "services/reminder_service.h"
 
 #include <QDebug>
@@ -42,20 +43,118 @@ QVariantList RemindersScreenState::reminderItems() const
 QCoro::Task<void> RemindersScreenState::load()
 {
     StillShown shown(this);
-    QList<ReminderModel> list;
-    bool followUp = false;
+    // Each part is read on its own, so one that fails hides nothing else and is never overwritten unasked.
+    StoredReminders stored;
     try {
-        list = co_await ReminderService::load();
-        followUp = co_await ReminderService::moodFollowUpsEnabled();
+        stored = ReminderService::loadStored();
     } catch (const std::exception &error) {
         qDebug().noquote() << "REMINDERS LOAD ERROR: " + errorText(error);
-        list = ReminderModel::defaults();
+        readFailed = true;
+    }
+    bool followUp = false;
+    try {
+        followUp = co_await ReminderService::moodFollowUpsEnabled();
+        followUpKnown = true;
+    } catch (const std::exception &error) {
+        qDebug().noquote() << "REMINDERS LOAD ERROR: " + errorText(error);
     }
     if (!shown)
         co_return;
-    reminders_ = list;
+    reminders_ = stored.list;
+    unreadable_ = int(stored.unreadable.size());
     followUp_ = followUp;
     loading_ = false;
+    emit changed();
+    co_await checkDelivery();
+}
+
+QCoro::Task<void> RemindersScreenState::checkDelivery()
+{
+    StillShown shown(this);
+    const AlertDelivery delivery = co_await ReminderService::delivery();
+    if (!shown)
+        co_return;
+    delivery_ = delivery;
+    emit changed();
+}
+
+QString RemindersScreenState::deliveryNote() const
+{
+    switch (delivery_) {
+    case AlertDelivery::noService:
+        return QStringLiteral(
+            "This desktop has no notification service, so reminders cannot appear. They stay "
+            "saved for when one is running.");
+    case AlertDelivery::notAllowed:
+        return QStringLiteral("Notifications are not allowed for Veloria, so reminders will not appear.");
+    case AlertDelivery::delivered:
+        break;
+    }
+    return QString();
+}
+
+QString RemindersScreenState::unreadableNote() const
+{
+    if (readFailed)
+        return QStringLiteral(
+            "Your saved reminders could not be read. They are left as they are; reopen this "
+            "page to try again.");
+    if (unreadable_ == 1)
+        return QStringLiteral("One saved reminder could not be read. It is kept as it was.");
+    if (unreadable_ > 1)
+        return QStringLiteral("%1 saved reminders could not be read. They are kept as they were.")
+            .arg(unreadable_);
+    return QString();
+}
+
+QString RemindersScreenState::savedMessage(AlertDelivery delivery)
+{
+    switch (delivery) {
+    case AlertDelivery::noService:
+        return QStringLiteral("Preferences saved. Reminders cannot appear: this desktop has no notification "
+                              "service.");
+    case AlertDelivery::notAllowed:
+        return QStringLiteral(
+            "Preferences saved. Notifications are not allowed, so reminders will not appear.");
+    case AlertDelivery::delivered:
+        break;
+    }
+    return QStringLiteral("Preferences saved. Reminders will appear as desktop notifications.");
+}
+
+QCoro::Task<void> RemindersScreenState::allow()
+{
+    if (allowing_)
+        co_return;
+    StillShown shown(this);
+    allowing_ = true;
+    emit changed();
+    co_await NotificationPermissionService::requestPermission();
+    if (!shown)
+        co_return;
+    allowing_ = false;
+    co_await checkDelivery();
+    if (shown && delivery_ == AlertDelivery::delivered) {
+        // What was saved while notifications were off is planned now.
+        ReminderService::startRestore();
+        emit message(QStringLiteral("Notifications allowed. Reminders will appear as desktop notifications."),
+                     4000);
+    }
+}
+
+QCoro::Task<void> RemindersScreenState::discardUnreadable()
+{
+    StillShown shown(this);
+    try {
+        co_await ReminderService::discardUnreadable();
+    } catch (const std::exception &error) {
+        if (shown)
+            emit message(QStringLiteral("Could not save reminders: ") + errorText(error), 4000);
+        co_return;
+    }
+    if (!shown)
+        co_return;
+    unreadable_ = 0;
     emit changed();
 }
 
@@ -109,8 +208,15 @@ void RemindersScreenState::setLikesAndReplies(bool on)
 void RemindersScreenState::setFollowUp(bool on)
 {
     followUp_ = on;
+    followUpKnown = true;
     emit changed();
     save();
+}
+
+void RemindersScreenState::saveReminders()
+{
+    if (saving_ == 0)
+        save();
 }
 
 QCoro::Task<void> RemindersScreenState::save()
@@ -120,15 +226,19 @@ QCoro::Task<void> RemindersScreenState::save()
     emit changed();
     const QList<ReminderModel> list = reminders_;
     const bool followUp = followUp_, posts = newPosts_, replies = likesAndReplies_;
+    const bool writeReminders = !readFailed, writeFollowUp = followUpKnown;
     try {
-        co_await ReminderService::save(list);
-        co_await ReminderService::setMoodFollowUpsEnabled(followUp);
+        if (writeReminders)
+            co_await ReminderService::save(list);
+        if (writeFollowUp)
+            co_await ReminderService::setMoodFollowUpsEnabled(followUp);
         if (posts != CommunityPreferences::posts() || replies != CommunityPreferences::replies())
             co_await CommunityPreferences::save(posts, replies);
-        if (shown)
-            emit message(
-                QStringLiteral("Preferences saved. Alerts are available in the iPhone and Android app."),
-                4000);
+        const AlertDelivery delivery = co_await ReminderService::delivery();
+        if (shown) {
+            delivery_ = delivery;
+            emit message(savedMessage(delivery), 4000);
+        }
     } catch (const std::exception &error) {
         if (shown)
             emit message(QStringLiteral("Could not save reminders: ") + errorText(error), 4000);

@@ -82,6 +82,7 @@ Page {
                 subtitle: "Bible, prayer, planner and encouragement"
                 onActivated: settingsState.openReminders()
             }
+            BackgroundStartTile {}
 
             SectionTitle { text: "Community & Support" }
             SettingsTile {
