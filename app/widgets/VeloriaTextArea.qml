@@ -10,7 +10,9 @@ Column {
     property string label: ""
     property int minLines: 3
     property int maxLines: 5
+    // At most this many characters (0: no limit), with a counter; a cut never splits a character.
     property int maxLength: 0
+    property string hint: ""
     readonly property alias input: area
     spacing: 4
 
@@ -51,6 +53,16 @@ Column {
             boundsBehavior: Flickable.StopAtBounds
             ScrollBar.vertical: ScrollBar {}
 
+            Text {
+                // TextEdit draws no placeholder of its own.
+                visible: area.text.length === 0 && area.preeditText.length === 0
+                width: flick.width
+                text: box.hint
+                wrapMode: Text.WordWrap
+                font: area.font
+                color: VeloriaThemeHelpers.veloriaMutedText
+            }
+
             TextEdit {
                 id: area
                 width: flick.width
@@ -63,10 +75,10 @@ Column {
                 Accessible.role: Accessible.EditableText
                 Accessible.name: box.label
                 onTextChanged: {
-                    if (box.maxLength > 0 && text.length > box.maxLength) {
+                    if (box.maxLength > 0 && TextLimit.count(text) > box.maxLength) {
                         const position = cursorPosition
-                        text = text.substring(0, box.maxLength)
-                        cursorPosition = Math.min(position, box.maxLength)
+                        text = TextLimit.cut(text, box.maxLength)
+                        cursorPosition = Math.min(position, text.length)
                     }
                 }
                 onCursorRectangleChanged: {
@@ -83,7 +95,7 @@ Column {
         visible: box.maxLength > 0
         anchors.right: parent.right
         anchors.rightMargin: 12
-        text: area.text.length + "/" + box.maxLength
+        text: TextLimit.count(area.text) + "/" + box.maxLength
         font: VeloriaTheme.bodySmall
         color: VeloriaThemeHelpers.veloriaMutedText
     }

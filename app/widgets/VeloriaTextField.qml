@@ -8,6 +8,8 @@ T.TextField {
     id: field
     property string label: ""
     property string hint: ""
+    // At most this many characters (0: no limit); a cut never splits a character.
+    property int characterLimit: 0
 
     readonly property bool floated: activeFocus || text.length > 0 || preeditText.length > 0
 
@@ -25,6 +27,13 @@ T.TextField {
     placeholderText: floated || label.length === 0 ? hint : ""
     placeholderTextColor: VeloriaThemeHelpers.veloriaMutedText
     Accessible.name: label.length > 0 ? label : hint
+    onTextChanged: {
+        if (characterLimit > 0 && TextLimit.count(text) > characterLimit) {
+            const position = cursorPosition
+            text = TextLimit.cut(text, characterLimit)
+            cursorPosition = Math.min(position, text.length)
+        }
+    }
 
     background: Rectangle {
         radius: 18

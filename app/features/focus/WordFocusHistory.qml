@@ -122,7 +122,8 @@ Rectangle {
                                 Text {
                                     Layout.fillWidth: true
                                     visible: card.expanded && card.modelData.intention.length > 0
-                                    wrapMode: Text.WordWrap
+                                    wrapMode: Text.Wrap
+                                    textFormat: Text.PlainText
                                     text: "Focus: " + card.modelData.intention
                                     font: VeloriaTheme.font("PlusJakarta", 600, 14)
                                     color: VeloriaThemeHelpers.veloriaBodyText
@@ -132,6 +133,7 @@ Rectangle {
                                     visible: card.expanded && card.modelData.reflection.length > 0
                                     readOnly: true
                                     selectByMouse: true
+                                    textFormat: TextEdit.PlainText
                                     wrapMode: TextEdit.Wrap
                                     text: card.modelData.reflection
                                     font: VeloriaTheme.bodyLarge

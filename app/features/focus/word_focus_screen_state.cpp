@@ -1,4 +1,5 @@
 #include "features/focus/word_focus_screen_state.h"
+#include "core/text_limit.h"
 
 #include "core/date_format.h"
 #include "core/errors.h"
@@ -99,7 +100,7 @@ void WordFocusScreenState::setIntention(const QString &text)
 {
     if (text == intention_)
         return;
-    intention_ = text.left(140);
+    intention_ = cutToCharacters(text, 140);
     emit changed();
 }
 

@@ -57,7 +57,7 @@ Popup {
             visible: dialog.naming
             width: parent.width
             label: "Notebook name"
-            maximumLength: 60
+            characterLimit: 60
             onAccepted: dialog.state.submitNotebookName(text)
         }
         Row {

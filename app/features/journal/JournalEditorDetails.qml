@@ -72,7 +72,7 @@ VeloriaCard {
                 objectName: "journalNotebookField"
                 width: parent.width - 40
                 label: "Notebook (choose or create)"
-                maximumLength: 60
+                characterLimit: 60
                 text: details.editorState.notebook
                 onTextEdited: details.editorState.notebook = text
             }

@@ -1,4 +1,5 @@
 #include "journal_editor_state.h"
+#include "core/text_limit.h"
 
 #include "core/errors.h"
 #include "core/navigation/navigator.h"
@@ -41,7 +42,7 @@ void JournalEditorState::open(const QVariant &givenEntryId, const QVariant &titl
     cursor = int(body.size());
     const QString given = textOf(category).value_or(QString());
     categoryText = categories().contains(given) ? given : QStringLiteral("Reflection");
-    notebookText = textOf(folder).value_or(QStringLiteral("My Notebook")).left(notebookNameLimit);
+    notebookText = cutToCharacters(textOf(folder).value_or(QStringLiteral("My Notebook")), notebookNameLimit);
     headingNotebook = notebookText;
     emit opened();
     emit titleChanged();
@@ -92,7 +93,7 @@ void JournalEditorState::setContent(const QString &value)
 
 void JournalEditorState::setNotebook(const QString &value)
 {
-    const QString cut = value.left(notebookNameLimit);
+    const QString cut = cutToCharacters(value, notebookNameLimit);
     if (cut == notebookText)
         return;
     notebookText = cut;

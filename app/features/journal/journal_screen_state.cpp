@@ -1,6 +1,7 @@
 #include "journal_screen_state.h"
 
 #include "core/errors.h"
+#include "core/text_limit.h"
 #include "core/navigation/navigator.h"
 #include "core/still_shown.h"
 #include "services/journal_service.h"
@@ -373,7 +374,7 @@ void JournalScreenState::closeDialog(const QVariant &result)
 
 bool JournalScreenState::submitNotebookName(const QString &text)
 {
-    const QString name = text.trimmed().left(60);
+    const QString name = cutToCharacters(text.trimmed(), 60);
     if (name.isEmpty())
         return false;
     closeDialog(name);

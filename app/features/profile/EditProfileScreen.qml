@@ -60,7 +60,7 @@ Page {
                 objectName: "usernameInput"
                 width: parent.width
                 label: "Username"
-                maximumLength: 40
+                characterLimit: 40
                 enabled: !editState.saving
                 text: editState.username
                 onTextEdited: editState.username = text
@@ -70,7 +70,7 @@ Page {
                 anchors.right: parent.right
                 anchors.rightMargin: 12
                 topPadding: -12
-                text: editState.username.length + "/40"
+                text: TextLimit.count(editState.username) + "/40"
                 font: VeloriaTheme.bodySmall
                 color: VeloriaThemeHelpers.veloriaMutedText
             }

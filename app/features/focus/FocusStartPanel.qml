@@ -1,0 +1,90 @@
+import QtQuick
+import QtQuick.Layouts
+import Veloria
+
+// No session yet: the intention, the reminder, the length and "Begin Word Focus".
+ColumnLayout {
+    id: panel
+    required property WordFocusScreenState screenState
+    spacing: 14
+
+    VeloriaTextArea {
+        objectName: "intentionField"
+        Layout.fillWidth: true
+        label: "What is your main focus today?"
+        hint: "Optional intention for this study session"
+        minLines: 1
+        maxLines: 2
+        maxLength: 140
+        text: panel.screenState.intention
+        onTextChanged: if (text !== panel.screenState.intention) panel.screenState.intention = text
+        // One paragraph: Enter begins instead of starting a new line.
+        input.Keys.onReturnPressed: event => {
+            if (!panel.screenState.starting)
+                panel.screenState.begin()
+        }
+        input.Keys.onEnterPressed: event => {
+            if (!panel.screenState.starting)
+                panel.screenState.begin()
+        }
+    }
+    OutlinedButton {
+        objectName: "reminderButton"
+        Layout.alignment: Qt.AlignHCenter
+        text: "Set my Word Focus reminder"
+        onClicked: Navigator.open("RemindersScreen")
+        contentItem: IconLabel {
+            iconName: "notifications"
+            text: parent.text
+            color: parent.shownText
+            font: parent.font
+        }
+    }
+    Row {
+        Layout.alignment: Qt.AlignHCenter
+        spacing: 8
+        Repeater {
+            model: [10, 15, 25]
+            delegate: Rectangle {
+                id: segment
+                required property int modelData
+                readonly property bool selected: panel.screenState.selectedMinutes === modelData
+                objectName: "minutes" + modelData
+                width: 104
+                height: 40
+                radius: 20
+                color: selected ? VeloriaThemeHelpers.softTint : "transparent"
+                border.width: 1
+                border.color: selected ? VeloriaThemeHelpers.accent : VeloriaThemeHelpers.veloriaBorder
+                Accessible.role: Accessible.RadioButton
+                Accessible.name: modelData + " min"
+                Accessible.checked: selected
+                IconLabel {
+                    anchors.centerIn: parent
+                    iconName: segment.selected ? "check" : ""
+                    text: segment.modelData + " min"
+                    color: VeloriaThemeHelpers.veloriaTitleColor
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: panel.screenState.selectedMinutes = segment.modelData
+                }
+            }
+        }
+    }
+    FilledButton {
+        objectName: "beginButton"
+        Layout.fillWidth: true
+        implicitHeight: 52
+        text: "Begin Word Focus"
+        enabled: !panel.screenState.starting
+        onClicked: panel.screenState.begin()
+        contentItem: IconLabel {
+            iconName: "play_arrow"
+            text: parent.text
+            color: parent.shownText
+            font: parent.font
+        }
+    }
+}
