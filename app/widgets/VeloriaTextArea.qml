@@ -13,6 +13,9 @@ Column {
     // At most this many characters (0: no limit), with a counter; a cut never splits a character.
     property int maxLength: 0
     property string hint: ""
+    // One paragraph that wraps: Enter gives accepted() instead of a new line.
+    property bool singleParagraph: false
+    signal accepted()
     readonly property alias input: area
     spacing: 4
 
@@ -65,6 +68,7 @@ Column {
 
             TextEdit {
                 id: area
+                objectName: box.objectName.length > 0 ? box.objectName + "Input" : ""
                 width: flick.width
                 wrapMode: TextEdit.Wrap
                 font: VeloriaTheme.bodyLarge
@@ -74,6 +78,16 @@ Column {
                 selectByMouse: true
                 Accessible.role: Accessible.EditableText
                 Accessible.name: box.label
+                Keys.onReturnPressed: event => {
+                    event.accepted = box.singleParagraph
+                    if (box.singleParagraph)
+                        box.accepted()
+                }
+                Keys.onEnterPressed: event => {
+                    event.accepted = box.singleParagraph
+                    if (box.singleParagraph)
+                        box.accepted()
+                }
                 onTextChanged: {
                     if (box.maxLength > 0 && TextLimit.count(text) > box.maxLength) {
                         const position = cursorPosition

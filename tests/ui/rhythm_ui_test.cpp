@@ -7,11 +7,14 @@
 #include "core/clock.h"
 #include "core/navigation/navigator.h"
 #include "core/theme/veloria_theme.h"
+#include "services/reminder_service.h"
 #include "services/word_focus_service.h"
 #include "task_wait.h"
 #include "test_support.h"
 
 #include <QBuffer>
+#include <QClipboard>
+#include <QGuiApplication>
 
 using namespace veloria;
 using veloria::test::await;
@@ -101,6 +104,48 @@ private slots:
             QVERIFY2(showsText(root, text), text);
         QCOMPARE(ui::findItem(window, "reminderTime500")->property("text").toString(), "8:00 PM");
         ui::screenshot(window, "reminders-" + themeName());
+    }
+
+    void clickingAReminderRowTogglesIt()
+    {
+        auto app = open("RemindersScreen");
+        QQuickWindow *window = app->window();
+        QTRY_VERIFY(shown(window, "saveReminders"));
+        const auto enabled = [] {
+            const QList<ReminderModel> list = await(ReminderService::load());
+            return std::find_if(list.begin(), list.end(), [](const auto &r) { return r.id() == 600; })
+                ->enabled();
+        };
+        QVERIFY(!enabled());
+        // The row's centre is its title and subtitle, away from the switch itself.
+        ui::click(window, ui::findItem(window, "reminderSwitch600"));
+        QTRY_VERIFY(enabled());
+        QTRY_VERIFY(ui::findItem(window, "saveReminders")->isEnabled());
+        await(ReminderService::save(ReminderModel::defaults())); // the next theme's run starts from off
+    }
+
+    void theIntentionWrapsAndKeepsWholeCharacters()
+    {
+        await(WordFocusService::cancel());
+        auto app = open("WordFocusScreen");
+        QQuickWindow *window = app->window();
+        QTRY_VERIFY(shown(window, "beginButton"));
+        QQuickItem *input = ui::findItem(window, "intentionFieldInput");
+        const qreal oneLine = input->height();
+
+        // A long unbroken word wraps inside the column instead of running past it.
+        QVERIFY(ui::typeInto(window, "intentionFieldInput", QString(70, 'w')));
+        QTRY_VERIFY(input->height() > oneLine * 1.5);
+        QCOMPARE(input->property("lineCount").toInt(), 2);
+        QVERIFY(input->property("contentWidth").toReal() <= input->width());
+        ui::screenshot(window, "word-focus-long-intention-" + themeName());
+
+        // Pasting past the limit cuts before the emoji that does not fit, never inside it.
+        QTest::keySequence(window, QKeySequence::SelectAll);
+        QGuiApplication::clipboard()->setText(QString(139, 'a') + QString::fromUtf8("🙏🙏"));
+        QTest::keySequence(window, QKeySequence::Paste);
+        const QString expected = QString(139, 'a') + QString::fromUtf8("🙏");
+        QTRY_COMPARE(input->property("text").toString(), expected);
     }
 
     void wordFocusInItsThreeStates()

@@ -9,6 +9,7 @@ ColumnLayout {
     spacing: 14
 
     VeloriaTextArea {
+        id: intention
         objectName: "intentionField"
         Layout.fillWidth: true
         label: "What is your main focus today?"
@@ -18,15 +19,8 @@ ColumnLayout {
         maxLength: 140
         text: panel.screenState.intention
         onTextChanged: if (text !== panel.screenState.intention) panel.screenState.intention = text
-        // One paragraph: Enter begins instead of starting a new line.
-        input.Keys.onReturnPressed: event => {
-            if (!panel.screenState.starting)
-                panel.screenState.begin()
-        }
-        input.Keys.onEnterPressed: event => {
-            if (!panel.screenState.starting)
-                panel.screenState.begin()
-        }
+        singleParagraph: true
+        onAccepted: if (!panel.screenState.starting) panel.screenState.begin()
     }
     OutlinedButton {
         objectName: "reminderButton"
