@@ -197,7 +197,7 @@ private slots:
         QVERIFY(focus);
         QTRY_VERIFY_WITH_TIMEOUT(!focus->loading(), 10000);
         ui::clickWhenSettled(window, ui::waitForItem(window, "minutes10"));
-        QVERIFY(ui::typeInto(window, "intentionField", intention));
+        QVERIFY(ui::typeInto(window, "intentionFieldInput", intention));
         ui::clickWhenSettled(window, ui::waitForItem(window, "beginButton"));
         QTRY_COMPARE_WITH_TIMEOUT(focus->phase(), QString("running"), 10000);
         const auto running = QCoro::waitFor(WordFocusService::loadActive());
