@@ -4,7 +4,7 @@
 
 #include "activity_test_support.h"
 #include "core/clock.h"
-#include "core/navigation/app_shell.h"
+#include "shell/app_shell.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/desktop_notification_scheduler.h"
 #include "core/store/preference_store.h"
