@@ -297,7 +297,7 @@ void RealtimeHub::handleAccessToken(Session &session, Channel &channel, const Ph
         send(session, replyTo(message, "ok"));
 }
 
-void RealtimeHub::closeChannel(Session &session, const QString &topic, const QString &reason)
+void RealtimeHub::closeChannel(Session &session, QString topic, const QString &reason)
 {
     auto channel = session.channels.find(topic);
     if (channel == session.channels.end())

@@ -72,7 +72,8 @@ private:
     void onTextFrame(Session &session, const QString &text);
     void handleJoin(Session &session, const PhoenixMessage &message);
     void handleAccessToken(Session &session, Channel &channel, const PhoenixMessage &message);
-    void closeChannel(Session &session, const QString &topic, const QString &reason);
+    // The topic by value: callers pass the channel's own topic, which the close erases.
+    void closeChannel(Session &session, QString topic, const QString &reason);
     void send(Session &session, const PhoenixMessage &message);
     void removeSession(Session *session);
     // Once a second: closes idle sockets and channels whose token has expired.
