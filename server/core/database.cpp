@@ -433,6 +433,11 @@ std::vector<DbStatement> Database::runAsBatch(const QJsonObject &claims, const Q
     return impl->statementAs(claims, sql, params, false);
 }
 
+std::vector<DbResult> Database::runBatch(const std::vector<DbStatement> &steps)
+{
+    return impl->pipelineRetryingOnce([&] { return steps; });
+}
+
 DbResult Database::runAs(const QJsonObject &claims, const QByteArray &sql, const QList<DbParam> &params,
                          const std::function<void(const DbResult &)> &check)
 {

@@ -69,6 +69,10 @@ public:
     std::vector<DbStatement> runAsBatch(const QJsonObject &claims, const QByteArray &sql,
                                         const QList<DbParam> &params);
 
+    // The statements as one pipeline and one transaction, in a single round trip (those with parameters
+    // run prepared, so a repeated shape is planned once per connection). Throws the first failure.
+    std::vector<DbResult> runBatch(const std::vector<DbStatement> &steps);
+
     // A statement still running at the deadline is cancelled (SQLSTATE 57014); later statements fail at
     // once. Applies to every connection of the calling thread until cleared; requests set it.
     static void setThreadDeadline(QDeadlineTimer deadline); // QDeadlineTimer::Forever: none

@@ -434,18 +434,38 @@ std::vector<char> RealtimeHub::visibleTo(const QList<QJsonObject> &identities, c
             visible[i] = identities[i].value("role").toString() == QLatin1String("service_role");
         return visible;
     }
-    QJsonArray claims;
-    for (const QJsonObject &identity : identities)
-        claims.append(identity);
+    // One round trip for the roles that may read the table at all (a probe as any other role would fail
+    // the whole batch), then one for every identity's probe: its role, claims and settings, then the row
+    // looked up by key under row-level security. The probe runs prepared, so subscribers of the same role
+    // share one plan.
     try {
-        const DbResult r = Database::forThisThread().exec(
-            "SELECT realtime.visible_to(to_regclass($1), $2::jsonb, $3::jsonb)",
-            {qualifiedName(change.schema, change.table),
-             QJsonDocument(change.key).toJson(QJsonDocument::Compact),
-             QJsonDocument(claims).toJson(QJsonDocument::Compact)});
-        const QJsonArray answers = QJsonDocument::fromJson(r.value(0, 0)).array();
-        for (qsizetype i = 0; i < identities.size() && i < answers.size(); ++i)
-            visible[i] = answers[i].toBool();
+        Database &db = Database::forThisThread();
+        const QByteArray table = qualifiedName(change.schema, change.table);
+        const DbResult privileges =
+            db.exec("SELECT has_table_privilege('anon', to_regclass($1), 'SELECT'),"
+                    " has_table_privilege('authenticated', to_regclass($1), 'SELECT'),"
+                    " has_table_privilege('service_role', to_regclass($1), 'SELECT')",
+                    {table});
+        const QStringList roles{QStringLiteral("anon"), QStringLiteral("authenticated"),
+                                QStringLiteral("service_role")};
+        const QByteArray probe = "SELECT EXISTS (SELECT FROM " + table + " AS t WHERE " +
+                                 keyCondition(change.schema, change.table, change.key) + ")";
+        const QByteArray key = QJsonDocument(change.key).toJson(QJsonDocument::Compact);
+        std::vector<DbStatement> steps;
+        std::vector<std::pair<qsizetype, size_t>> probed; // identity, index of its probe's result
+        for (qsizetype i = 0; i < identities.size(); ++i) {
+            const qsizetype role = roles.indexOf(identities[i].value("role").toString());
+            if (role < 0 || privileges.value(0, int(role)) != "t")
+                continue;
+            for (DbStatement &step : db.runAsBatch(identities[i], probe, {key}))
+                steps.push_back(std::move(step));
+            probed.emplace_back(i, steps.size() - 1);
+        }
+        if (steps.empty())
+            return visible;
+        const std::vector<DbResult> results = db.runBatch(steps);
+        for (const auto &[identity, at] : probed)
+            visible[identity] = results[at].value(0, 0) == "t";
     } catch (const DbError &e) {
         // Nobody gets a change whose readers could not be checked.
         qDebug().noquote() << "Realtime row check failed:" << e.message;

@@ -97,45 +97,8 @@ begin
 end
 $$;
 
--- Which of the subscribers (claims: a JSON array of verified token claims) may read the row whose primary
--- key is `key` (values as text) under row-level security: a JSON array of booleans in the same order. One
--- call checks a change for every subscriber. Runs each check as the claims' role with the claims set, as
--- a data-API request would; a role without SELECT on the table sees nothing. Only the server calls it.
-create or replace function realtime.visible_to(rel pg_catalog.regclass, key jsonb, claims jsonb)
-returns jsonb
-language plpgsql
-set search_path = ''
-as $$
-declare
-    condition text;
-    probe text;
-    c jsonb;
-    role text;
-    seen boolean;
-    result jsonb := '[]';
-begin
-    select pg_catalog.string_agg(pg_catalog.format('t.%I = k.%I', k, k), ' and ')
-    into condition
-    from pg_catalog.jsonb_object_keys(key) as k;
-    probe := pg_catalog.format(
-        'select exists (select from %s as t, pg_catalog.jsonb_populate_record(null::%s, $1) as k where %s)',
-        rel, rel, coalesce(condition, 'false'));
-    for c in select e from pg_catalog.jsonb_array_elements(claims) as e loop
-        role := c ->> 'role';
-        seen := false;
-        if role in ('anon', 'authenticated', 'service_role')
-           and pg_catalog.has_table_privilege(role, rel, 'SELECT') then
-            perform pg_catalog.set_config('role', role, true);
-            perform pg_catalog.set_config('request.jwt.claims', c::text, true);
-            execute probe into seen using key;
-            perform pg_catalog.set_config('role', 'none', true);
-        end if;
-        result := result || pg_catalog.to_jsonb(coalesce(seen, false));
-    end loop;
-    return result;
-end
-$$;
-revoke all on function realtime.visible_to(pg_catalog.regclass, jsonb, jsonb) from public;
+-- The server checks each subscriber's right to a changed row itself (prepared probes, one round trip).
+drop function if exists realtime.visible_to(pg_catalog.regclass, jsonb, jsonb);
 
 create or replace function realtime.on_publication_change() returns event_trigger
 language plpgsql
