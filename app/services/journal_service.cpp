@@ -32,7 +32,7 @@ Notifier &JournalService::changes()
     return notifier;
 }
 
-QCoro::Task<QList<QJsonObject>> JournalService::getJournals()
+QCoro::Task<QList<QJsonObject>> JournalService::getJournals(int limit)
 {
     QList<QJsonObject> rows;
     const QString userId = BackendClient::instance().currentUserId();
@@ -41,12 +41,25 @@ QCoro::Task<QList<QJsonObject>> JournalService::getJournals()
     // Queries are built before the co_await: g++ 12 can destroy temporaries of a co_await expression twice.
     QueryBuilder query = BackendClient::instance().from(table);
     query.select().eq(QStringLiteral("user_id"), userId).order(QStringLiteral("created_at"));
+    if (limit > 0)
+        query.limit(limit);
     const QJsonValue reply = co_await query.execute();
     const QJsonArray array = reply.toArray();
     rows.reserve(array.size());
     for (const QJsonValue &row : array)
         rows.append(row.toObject());
     co_return rows;
+}
+
+QCoro::Task<int> JournalService::countJournals()
+{
+    const QString userId = BackendClient::instance().currentUserId();
+    if (userId.isEmpty())
+        co_return 0;
+    QueryBuilder query = BackendClient::instance().from(table);
+    query.select(QStringLiteral("count()")).eq(QStringLiteral("user_id"), userId);
+    const QJsonValue reply = co_await query.execute();
+    co_return reply.toArray().first().toObject().value(QStringLiteral("count")).toInt();
 }
 
 QString JournalService::newId()
@@ -59,11 +72,12 @@ QJsonObject JournalService::rowValues(const QString &title, const QString &conte
 {
     const QString trimmedTitle = title.trimmed();
     const QString trimmedFolder = folder.trimmed();
-    return {{QStringLiteral("title"), trimmedTitle.isEmpty() ? QStringLiteral("Untitled Journal") : trimmedTitle},
-            {QStringLiteral("content"), content.trimmed()},
-            {QStringLiteral("category"), category},
-            {QStringLiteral("folder"), trimmedFolder.isEmpty() ? QStringLiteral("My Notebook") : trimmedFolder},
-            {QStringLiteral("updated_at"), Clock::now().toUTC().toString(Qt::ISODateWithMs)}};
+    return {
+        {QStringLiteral("title"), trimmedTitle.isEmpty() ? QStringLiteral("Untitled Journal") : trimmedTitle},
+        {QStringLiteral("content"), content.trimmed()},
+        {QStringLiteral("category"), category},
+        {QStringLiteral("folder"), trimmedFolder.isEmpty() ? QStringLiteral("My Notebook") : trimmedFolder},
+        {QStringLiteral("updated_at"), Clock::now().toUTC().toString(Qt::ISODateWithMs)}};
 }
 
 QCoro::Task<void> JournalService::createJournal(QString id, QString title, QString content, QString category,
@@ -102,7 +116,8 @@ QCoro::Task<void> JournalService::deleteJournal(QString id)
     changes().increment();
 }
 
-void JournalService::saved(const QString &kind, const QString &id, const QString &title, const QString &content)
+void JournalService::saved(const QString &kind, const QString &id, const QString &title,
+                           const QString &content)
 {
     changes().increment();
     if (!title.trimmed().isEmpty() || !content.trimmed().isEmpty()) {
@@ -119,11 +134,11 @@ QString JournalService::saveError(const std::exception &failure)
                                        QStringLiteral("PGRST204"), QStringLiteral("23502")};
         static const QStringList refused{QStringLiteral("42501"), QStringLiteral("PGRST301")};
         if (shape.contains(backend->code))
-            return QStringLiteral(
-                "Journal storage needs an update. Your writing is still here. Please contact Veloria support.");
+            return QStringLiteral("Journal storage needs an update. Your writing is still here. Please "
+                                  "contact Veloria support.");
         if (refused.contains(backend->code))
-            return QStringLiteral(
-                "Your account could not save this entry. Your writing is still here; please check your sign-in.");
+            return QStringLiteral("Your account could not save this entry. Your writing is still here; "
+                                  "please check your sign-in.");
     }
     return QStringLiteral(
         "Could not save your journal. Your writing is still here; check your connection and try again.");

@@ -15,8 +15,11 @@ namespace veloria {
 class JournalService
 {
 public:
-    // Every column of the user's rows, newest first; empty without a signed-in user. Backend failures pass.
-    static QCoro::Task<QList<QJsonObject>> getJournals();
+    // Every column of the user's rows, newest first (the newest `limit` when it is above 0); empty without a
+    // signed-in user. Backend failures pass.
+    static QCoro::Task<QList<QJsonObject>> getJournals(int limit = 0);
+    // How many entries the user has.
+    static QCoro::Task<int> countJournals();
     // A random UUID version 4.
     static QString newId();
     // Upserts the row with this id, so a retried save of a new entry never adds a second row.

@@ -13,9 +13,31 @@ using namespace veloria;
 
 namespace {
 
-const QStringList words{"grace", "mercy", "peace", "Lord", "morning", "prayer", "thank", "you", "for", "the",
-                        "quiet", "strength", "**hope**", "*rest*", "==joy==", "__faith__", "[blue]still[/blue]",
-                        "waters", "Psalm", "23", "today", "and", "family", "work", "light"};
+const QStringList words{"grace",
+                        "mercy",
+                        "peace",
+                        "Lord",
+                        "morning",
+                        "prayer",
+                        "thank",
+                        "you",
+                        "for",
+                        "the",
+                        "quiet",
+                        "strength",
+                        "**hope**",
+                        "*rest*",
+                        "==joy==",
+                        "__faith__",
+                        "[blue]still[/blue]",
+                        "waters",
+                        "Psalm",
+                        "23",
+                        "today",
+                        "and",
+                        "family",
+                        "work",
+                        "light"};
 
 QString sentence(QRandomGenerator &random, int length)
 {
@@ -54,15 +76,12 @@ int main(int argc, char *argv[])
     QTextStream out(stdout);
     QRandomGenerator random(7);
 
-    QVariantList rows;
+    QList<JournalListEntry> rows;
     const QStringList notebooks{"My Notebook", "Prayers", "Psalms", "Work", "Family"};
     for (int i = 0; i < 5000; ++i)
-        rows.append(QVariantMap{{"id", QString::number(i)},
-                                {"title", sentence(random, 40)},
-                                {"content", sentence(random, 600)},
-                                {"category", QStringList{"Reflection", "Prayer", "Gratitude", "Study"}[i % 4]},
-                                {"folder", notebooks[i % notebooks.size()]},
-                                {"created_at", "2026-12-16T08:00:00+00:00"}});
+        rows.append({QString::number(i), sentence(random, 40), sentence(random, 600),
+                     QStringList{"Reflection", "Prayer", "Gratitude", "Study"}[i % 4],
+                     notebooks[i % notebooks.size()], "2026-12-16T08:00:00+00:00"});
 
     JournalSearchIndex index;
     const Figures load = time(5, [&] { index.reset(rows); });
@@ -79,12 +98,14 @@ int main(int argc, char *argv[])
     const QString entry = sentence(random, 10000);
     qsizetype runs = 0;
     const Figures format = time(200, [&] { runs += formatJournalText(entry, base).children.size(); });
-    const Figures rich = time(200, [&] { runs += journalRichText(formatJournalText(entry, base), base).size(); });
+    const Figures rich =
+        time(200, [&] { runs += journalRichText(formatJournalText(entry, base), base).size(); });
     const QString unclosed = QString("**[red]__==*").repeated(10000 / 12);
     const Figures worst = time(50, [&] { runs += formatJournalText(unclosed, base).children.size(); });
 
-    out << "journal search, 5,000 entries: one keystroke " << QString::number(keystroke.mean / typing.size(), 'f', 3)
-        << " ms mean (" << QString::number(keystroke.worst / typing.size(), 'f', 3)
+    out << "journal search, 5,000 entries: one keystroke "
+        << QString::number(keystroke.mean / typing.size(), 'f', 3) << " ms mean ("
+        << QString::number(keystroke.worst / typing.size(), 'f', 3)
         << " ms worst round), with a notebook selected " << QString::number(notebook.mean, 'f', 3)
         << " ms; preparing the index on load " << QString::number(load.mean, 'f', 2) << " ms\n";
     out << "journal format, 10,000 characters: runs " << QString::number(format.mean, 'f', 3) << " ms mean ("

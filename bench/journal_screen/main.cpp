@@ -1,8 +1,9 @@
 // The Journal tab as the user waits for it, on a display against a local stack, for an account with 5,000
-// entries in 30 notebooks: from pushing the tab's page to its first cards drawn, and from one search
-// keystroke (a key press into the search field) to the next frame drawn. Prints peak memory too. Starts a
+// entries in 30 notebooks: from creating the tab's page to its first cards drawn (and to the whole history
+// read, which the search waits for), and from one search keystroke (a key press into the search field) to
+// the next frame drawn. Prints peak memory too. Runs on a private display unless one is set; starts a
 // throwaway stack unless --stack names a running one.
-//   scripts/with-display build/bin/journal_screen_bench [--stack DIR] [--rounds N] [--server-cpus 0,1]
+//   journal_screen_bench [--stack DIR] [--rounds N] [--server-cpus 0,1]
 
 #include "app_root/app_window.h"
 #include "bench_stack.h"
@@ -19,6 +20,7 @@
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
@@ -27,7 +29,9 @@
 #include <QUuid>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using namespace veloria;
 using veloria::test::await;
@@ -39,6 +43,7 @@ double millis(const QElapsedTimer &timer)
     return double(timer.nsecsElapsed()) / 1e6;
 }
 
+// Items by objectName through the visual tree (delegates and headers are not QObject children of the page).
 QQuickItem *findIn(QQuickItem *item, const QString &name)
 {
     if (item->objectName() == name)
@@ -47,12 +52,6 @@ QQuickItem *findIn(QQuickItem *item, const QString &name)
         if (QQuickItem *found = findIn(child, name))
             return found;
     return nullptr;
-}
-
-// Items by objectName through the visual tree (delegates and headers are not QObject children of the page).
-QQuickItem *find(QQuickWindow *window, const QString &name)
-{
-    return findIn(window->contentItem(), name);
 }
 
 // Runs the event loop until the next frame has been drawn (or a second passed).
@@ -92,6 +91,16 @@ long peakRssMb()
 
 int main(int argc, char **argv)
 {
+    // A window needs a display: a private one when none is set.
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        std::vector<char *> args{const_cast<char *>(VELORIA_WITH_DISPLAY), const_cast<char *>("--xvfb")};
+        for (int i = 0; i < argc; ++i)
+            args.push_back(argv[i]);
+        args.push_back(nullptr);
+        execv(VELORIA_WITH_DISPLAY, args.data());
+        std::perror("journal_screen_bench: cannot run scripts/with-display");
+        return 1;
+    }
     QTemporaryDir data;
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
     prepareApplication();
@@ -141,31 +150,50 @@ int main(int argc, char **argv)
         await(insert.execute());
     }
 
-    std::vector<double> opened;
-    std::vector<double> keystrokes;
+    // A window as the shell's: the page is created inside an engine that already runs, as on a first visit
+    // of the tab. The first opening also compiles the page's components and warms the connection.
+    AppWindow host(Navigator::instance()->pageUrl(QStringLiteral("CommunityGuide")));
+    QQuickWindow *quick = host.window();
+    quick->resize(1280, 860);
+    waitFrame(quick);
+    std::vector<double> opened, complete, keystrokes;
+    double cold = 0;
     for (int round = 0; round < rounds + 1; ++round) {
         QElapsedTimer timer;
         timer.start();
-        AppWindow window(Navigator::instance()->pageUrl(QStringLiteral("JournalScreen")));
-        QQuickWindow *quick = window.window();
-        quick->resize(1280, 860);
-        quick->show();
-        auto *state = quick->findChild<JournalScreenState *>();
-        while (state && (state->loading() || !find(quick, QStringLiteral("journalCardTitle"))) &&
+        QQmlComponent component(&host.engine(),
+                                Navigator::instance()->pageUrl(QStringLiteral("JournalScreen")));
+        std::unique_ptr<QQuickItem> page(qobject_cast<QQuickItem *>(component.create()));
+        if (!page) {
+            std::fprintf(stderr, "journal_screen_bench: %s\n", qPrintable(component.errorString()));
+            return 1;
+        }
+        page->setParentItem(quick->contentItem());
+        page->setSize(quick->contentItem()->size());
+        auto *state = page->findChild<JournalScreenState *>();
+        while (state && (state->loading() || !findIn(page.get(), QStringLiteral("journalCardTitle"))) &&
                millis(timer) < 60000)
             QTest::qWait(1);
         waitFrame(quick);
         const double shown = millis(timer);
+        // The newest cards come first; the search waits for the whole history.
+        while (state && state->loadingMore() && millis(timer) < 60000)
+            QTest::qWait(1);
+        const double whole = millis(timer);
         if (!state || state->visibleCount() != entries) {
             std::fprintf(stderr, "journal_screen_bench: %d entries shown\n",
                          state ? state->visibleCount() : -1);
             return 1;
         }
-        if (round > 0) // the first opening warms the connection and the QML caches
+        if (round == 0) {
+            cold = shown;
+        } else {
             opened.push_back(shown);
+            complete.push_back(whole);
+        }
 
         // Typing a search word letter by letter, then deleting it: each key to the next frame drawn.
-        QQuickItem *search = find(quick, QStringLiteral("journalSearch"));
+        QQuickItem *search = findIn(page.get(), QStringLiteral("journalSearch"));
         search->forceActiveFocus();
         const QString typed = QStringLiteral("mercy bread");
         for (int pass = 0; pass < 2; ++pass) {
@@ -184,9 +212,12 @@ int main(int argc, char **argv)
 
     std::printf("journal_screen_bench: %d entries in 30 notebooks, against %s%s\n", entries,
                 qPrintable(stack.serverUrl().toString()), stack.isOwn() ? " (throwaway stack)" : "");
+    std::printf("  Journal tab shown, cold       %7.1f ms   (first visit in this process)\n", cold);
     std::printf(
         "  Journal tab shown and drawn   median %7.1f ms   max %7.1f ms   goal <= 300 ms   (%zu openings)\n",
         at(opened, 0.5), at(opened, 1.0), opened.size());
+    std::printf("  every entry loaded            median %7.1f ms   max %7.1f ms\n", at(complete, 0.5),
+                at(complete, 1.0));
     std::printf(
         "  search keystroke -> next frame  p50 %6.1f ms   p95 %6.1f ms   goal p95 <= 16 ms   (%zu keys)\n",
         at(keystrokes, 0.5), at(keystrokes, 0.95), keystrokes.size());

@@ -76,12 +76,19 @@ Item {
                             color: VeloriaThemeHelpers.veloriaMutedText
                         }
                     }
-                    onClicked: menu.open()
-                    Menu {
-                        id: menu
-                        y: menuButton.height
-                        MenuItem { objectName: "journalCardEdit"; text: "Edit"; onTriggered: card.edit() }
-                        MenuItem { objectName: "journalCardDelete"; text: "Delete"; onTriggered: card.remove() }
+                    onClicked: {
+                        menuLoader.active = true
+                        menuLoader.item.open()
+                    }
+                    // Made on the first press: most cards never open their menu.
+                    Loader {
+                        id: menuLoader
+                        active: false
+                        sourceComponent: Menu {
+                            y: menuButton.height
+                            MenuItem { objectName: "journalCardEdit"; text: "Edit"; onTriggered: card.edit() }
+                            MenuItem { objectName: "journalCardDelete"; text: "Delete"; onTriggered: card.remove() }
+                        }
                     }
                 }
             }

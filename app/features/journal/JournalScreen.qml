@@ -41,7 +41,12 @@ Rectangle {
         anchors.fill: parent
         cellWidth: width / page.columns
         cellHeight: 310 + page.gap
-        model: screenState.loading ? null : screenState.entries
+        model: screenState.entries
+        // Cards leaving the screen are kept and given the rows coming in, instead of being built anew.
+        reuseItems: true
+        // No current card: a view gives its current item the focus, which would take it from the search.
+        currentIndex: -1
+        keyNavigationEnabled: false
         boundsBehavior: Flickable.DragOverBounds
         ScrollBar.vertical: ScrollBar {}
         // Pull down past the top to refresh.
@@ -81,7 +86,8 @@ Rectangle {
 
         footer: Item {
             width: grid.width
-            height: (screenState.loading || screenState.visibleCount === 0 ? emptyPart.height : 0) + 128
+            height: (screenState.loading ? loadingPart.height : emptyPart.visible ? emptyPart.height
+                     : screenState.loadingMore ? morePart.height : 0) + 128
             VeloriaLoadingScreen {
                 id: loadingPart
                 visible: screenState.loading
@@ -91,9 +97,18 @@ Rectangle {
                 radius: 24
                 message: "Loading your journals..."
             }
+            VeloriaSpinner {
+                id: morePart
+                objectName: "journalLoadingMore"
+                visible: screenState.loadingMore
+                x: page.columnX + (page.columnWidth - width) / 2
+                y: 16
+                size: 32
+                color: VeloriaThemeHelpers.accent
+            }
             JournalEmptyState {
                 id: emptyPart
-                visible: !screenState.loading && screenState.visibleCount === 0
+                visible: !screenState.loading && !screenState.loadingMore && screenState.visibleCount === 0
                 x: page.columnX
                 width: page.columnWidth
                 heading: screenState.emptyHeading

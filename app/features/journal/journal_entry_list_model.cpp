@@ -2,14 +2,17 @@
 
 #include "core/date_format.h"
 
+#include <QHash>
+
+using namespace Qt::StringLiterals;
+
 namespace veloria {
 
 namespace {
 
-QString textOr(const QVariantMap &row, const QString &key)
+QString textOr(const QJsonObject &row, QLatin1StringView key)
 {
-    const QVariant value = row.value(key);
-    return value.isValid() && !value.isNull() ? value.toString() : QString();
+    return row.value(key).toString();
 }
 
 // A card shows five lines; a few more characters than fit keep the cut out of sight.
@@ -18,25 +21,92 @@ constexpr int excerptCharacters = 700;
 
 } // namespace
 
-JournalListEntry JournalListEntry::fromRow(const QVariantMap &row)
+JournalListEntry JournalListEntry::fromRow(const QJsonObject &row)
 {
     JournalListEntry entry;
-    entry.id = textOr(row, QStringLiteral("id"));
-    entry.title = textOr(row, QStringLiteral("title"));
-    entry.content = textOr(row, QStringLiteral("content"));
-    entry.category = textOr(row, QStringLiteral("category"));
-    const QVariant folder = row.value(QStringLiteral("folder"));
-    if (folder.isValid() && !folder.isNull())
+    entry.id = textOr(row, "id"_L1);
+    entry.title = textOr(row, "title"_L1);
+    entry.content = textOr(row, "content"_L1);
+    entry.category = textOr(row, "category"_L1);
+    const QJsonValue folder = row.value("folder"_L1);
+    if (folder.isString())
         entry.folder = folder.toString();
-    entry.createdAt = textOr(row, QStringLiteral("created_at"));
+    entry.createdAt = textOr(row, "created_at"_L1);
     return entry;
 }
 
-void JournalEntryListModel::show(QList<JournalListEntry> entries)
+void JournalEntryListModel::show(const QList<JournalListEntry> &next)
 {
-    beginResetModel();
-    shown = std::move(entries);
-    endResetModel();
+    if (shown.isEmpty() || next.isEmpty()) {
+        // Nothing to keep: one signal instead of a diff.
+        if (shown.isEmpty() && next.isEmpty())
+            return;
+        if (!shown.isEmpty()) {
+            beginRemoveRows({}, 0, int(shown.size() - 1));
+            shown.clear();
+            endRemoveRows();
+        }
+        if (!next.isEmpty()) {
+            beginInsertRows({}, 0, int(next.size() - 1));
+            shown = next;
+            endInsertRows();
+        }
+        return;
+    }
+
+    // The rows kept: those in `next` whose positions there rise along the current order (a greedy pick;
+    // a row that moved is removed and inserted again).
+    QHash<QStringView, qsizetype> positions;
+    positions.reserve(next.size());
+    for (qsizetype i = next.size() - 1; i >= 0; --i)
+        positions.insert(next[i].id, i);
+    QList<bool> keep(shown.size(), false);
+    qsizetype lastKept = -1;
+    for (qsizetype i = 0; i < shown.size(); ++i) {
+        const auto found = positions.constFind(shown[i].id);
+        if (found != positions.cend() && *found > lastKept) {
+            keep[i] = true;
+            lastKept = *found;
+        }
+    }
+
+    // Removals from the end, so earlier positions stay valid; one signal per run.
+    for (qsizetype end = shown.size(); end > 0;) {
+        if (keep[end - 1]) {
+            --end;
+            continue;
+        }
+        qsizetype first = end - 1;
+        while (first > 0 && !keep[first - 1])
+            --first;
+        beginRemoveRows({}, int(first), int(end - 1));
+        shown.remove(first, end - first);
+        endRemoveRows();
+        end = first;
+    }
+
+    // What is left is in `next`'s order: insert the runs between, refresh the kept rows that changed.
+    qsizetype at = 0;
+    for (qsizetype i = 0; i < next.size();) {
+        if (at < shown.size() && shown[at].id == next[i].id) {
+            if (!(shown[at] == next[i])) {
+                shown[at] = next[i];
+                emit dataChanged(index(int(at)), index(int(at)));
+            }
+            ++at;
+            ++i;
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < next.size() && !(at < shown.size() && shown[at].id == next[end].id))
+            ++end;
+        beginInsertRows({}, int(at), int(at + end - i - 1));
+        shown.insert(at, end - i, JournalListEntry());
+        std::copy(next.begin() + i, next.begin() + end, shown.begin() + at);
+        endInsertRows();
+        at += end - i;
+        i = end;
+    }
 }
 
 int JournalEntryListModel::rowCount(const QModelIndex &parent) const

@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
@@ -21,7 +22,8 @@ struct JournalListEntry
     std::optional<QString> folder; // missing on rows stored without one
     QString createdAt;             // as the backend gave it
 
-    static JournalListEntry fromRow(const QVariantMap &row);
+    static JournalListEntry fromRow(const QJsonObject &row);
+    bool operator==(const JournalListEntry &) const = default;
 };
 
 class JournalEntryListModel : public QAbstractListModel
@@ -42,9 +44,10 @@ public:
 
     using QAbstractListModel::QAbstractListModel;
 
-    // The entries shown, in order; a reset, since a search may change every position. The copies share
-    // their texts with the loaded rows.
-    void show(QList<JournalListEntry> entries);
+    // The entries shown, in order. Only the rows that differ change: runs of rows missing from `next` are
+    // removed and runs new in it inserted (matched by id), so the view keeps the cards of the rows that
+    // stay. The copies share their texts with the loaded rows.
+    void show(const QList<JournalListEntry> &next);
     const QList<JournalListEntry> &entries() const { return shown; }
 
     int rowCount(const QModelIndex &parent = {}) const override;

@@ -1,13 +1,14 @@
 #include "journal_screen_state.h"
 
 #include "core/errors.h"
-#include "core/text_limit.h"
 #include "core/navigation/navigator.h"
 #include "core/still_shown.h"
+#include "core/text_limit.h"
 #include "services/journal_service.h"
 #include "services/notebook_service.h"
 
 #include <QDebug>
+#include <numeric>
 #include <qcoro/qcorosignal.h>
 
 namespace veloria {
@@ -17,36 +18,37 @@ constexpr int messageMs = 4000;
 const QString defaultNotebook = QStringLiteral("My Notebook");
 const QString folderKey = QStringLiteral("folder");
 
-QString textOr(const QVariantMap &row, const QString &key, const QString &fallback = {})
-{
-    const QVariant value = row.value(key);
-    return value.isValid() && !value.isNull() ? value.toString() : fallback;
-}
 } // namespace
 
-void JournalSearchIndex::reset(const QVariantList &list)
+void JournalSearchIndex::reset(const QList<JournalListEntry> &entries)
 {
+    last.reset();
     rows.clear();
-    rows.reserve(list.size());
-    for (const QVariant &item : list) {
-        const QVariantMap row = item.toMap();
+    rows.reserve(entries.size());
+    for (const JournalListEntry &entry : entries) {
         Row prepared;
-        prepared.folder = textOr(row, folderKey, defaultNotebook);
-        for (const char *key : {"title", "content", "category", "folder"}) {
-            const QVariant value = row.value(QLatin1String(key));
-            if (value.isValid() && !value.isNull())
-                prepared.lowered.append(value.toString().toLower());
-        }
+        prepared.folder = entry.folder.value_or(defaultNotebook);
+        for (const QString &text : {entry.title, entry.content, entry.category})
+            if (!text.isEmpty())
+                prepared.lowered.append(text.toLower());
+        if (entry.folder)
+            prepared.lowered.append(entry.folder->toLower());
         rows.append(std::move(prepared));
     }
 }
 
-QList<qsizetype> JournalSearchIndex::visible(const QString &query,
-                                             const std::optional<QString> &notebook) const
+QList<qsizetype> JournalSearchIndex::visible(const QString &query, const std::optional<QString> &notebook)
 {
     const QString q = query.trimmed().toLower();
+    // A longer query within the same notebook can only match rows the shorter one matched.
+    const bool narrows = last && notebook == lastNotebook && q.contains(lastQuery);
+    QList<qsizetype> candidates;
+    if (!narrows) {
+        candidates.resize(rows.size());
+        std::iota(candidates.begin(), candidates.end(), 0);
+    }
     QList<qsizetype> shown;
-    for (qsizetype i = 0; i < rows.size(); ++i) {
+    for (qsizetype i : narrows ? *last : candidates) {
         const Row &row = rows[i];
         if (notebook && row.folder != *notebook)
             continue;
@@ -55,6 +57,9 @@ QList<qsizetype> JournalSearchIndex::visible(const QString &query,
             continue;
         shown.append(i);
     }
+    lastQuery = q;
+    lastNotebook = notebook;
+    last = shown;
     return shown;
 }
 
@@ -63,11 +68,12 @@ JournalScreenState::JournalScreenState(QObject *parent) : QObject(parent)
     connect(&JournalService::changes(), &Notifier::changed, this, &JournalScreenState::load);
 }
 
-void JournalScreenState::setLoading(bool value)
+void JournalScreenState::setLoading(bool value, bool more)
 {
-    if (value == loadingFlag)
+    if (value == loadingFlag && more == loadingMoreFlag)
         return;
     loadingFlag = value;
+    loadingMoreFlag = more;
     emit loadingChanged();
 }
 
@@ -80,27 +86,27 @@ QCoro::Task<void> JournalScreenState::runLoad()
 {
     StillShown shown(this);
     try {
-        const QList<QJsonObject> loaded = co_await JournalService::getJournals();
-        if (!shown)
-            co_return;
         QStringList names = co_await NotebookService::load();
         if (!shown)
             co_return;
-        rows.clear();
-        rows.reserve(loaded.size());
-        loadedEntries.clear();
-        loadedEntries.reserve(loaded.size());
-        for (const QJsonObject &row : loaded) {
-            rows.append(row.toVariantMap());
-            loadedEntries.append(JournalListEntry::fromRow(rows.constLast().toMap()));
+        if (loadedEntries.isEmpty()) {
+            // A first opening shows the newest cards at once; a reload keeps the list it has until the
+            // whole one replaces it.
+            const QList<QJsonObject> newest = co_await JournalService::getJournals(firstPageSize);
+            if (!shown)
+                co_return;
+            takeLoaded(newest, names);
+            if (newest.size() < firstPageSize) {
+                setLoading(false);
+                co_return;
+            }
+            setLoading(false, true);
         }
-        index.reset(rows);
-        notebookNames = mergedNotebooks(names, loadedEntries);
+        const QList<QJsonObject> loaded = co_await JournalService::getJournals();
+        if (!shown)
+            co_return;
+        takeLoaded(loaded, names);
         setLoading(false);
-        emit journalsChanged();
-        emit entriesAboutToReload();
-        refreshVisible();
-        emit entriesReloaded();
     } catch (const std::exception &failure) {
         if (!shown)
             co_return;
@@ -108,6 +114,34 @@ QCoro::Task<void> JournalScreenState::runLoad()
         setLoading(false);
         emit message(QStringLiteral("Could not load journals. Pull down to try again."), messageMs);
     }
+}
+
+void JournalScreenState::takeLoaded(const QList<QJsonObject> &loaded, const QStringList &notebookRows)
+{
+    loadedEntries.clear();
+    loadedEntries.reserve(loaded.size());
+    for (const QJsonObject &row : loaded)
+        loadedEntries.append(JournalListEntry::fromRow(row));
+    index.reset(loadedEntries);
+    notebookNames = mergedNotebooks(notebookRows, loadedEntries);
+    emit journalsChanged();
+    emit entriesAboutToReload();
+    refreshVisible();
+    emit entriesReloaded();
+}
+
+QVariantList JournalScreenState::journals() const
+{
+    QVariantList list;
+    list.reserve(loadedEntries.size());
+    for (const JournalListEntry &entry : loadedEntries)
+        list.append(QVariantMap{{QStringLiteral("id"), entry.id},
+                                {QStringLiteral("title"), entry.title},
+                                {QStringLiteral("content"), entry.content},
+                                {QStringLiteral("category"), entry.category},
+                                {folderKey, entry.folder ? QVariant(*entry.folder) : QVariant()},
+                                {QStringLiteral("created_at"), entry.createdAt}});
+    return list;
 }
 
 QStringList JournalScreenState::mergedNotebooks(const QStringList &rowNames,
@@ -132,7 +166,7 @@ void JournalScreenState::refreshVisible()
     shown.reserve(visible.size());
     for (qsizetype i : visible)
         shown.append(loadedEntries[i]);
-    shownEntries.show(std::move(shown));
+    shownEntries.show(shown);
     emit visibleJournalsChanged();
 }
 
@@ -321,10 +355,9 @@ void JournalScreenState::deleteNotebook(const QString &name)
 QCoro::Task<void> JournalScreenState::runDeleteNotebook(QString name)
 {
     StillShown shown(this);
-    const bool holdsEntries = std::any_of(rows.cbegin(), rows.cend(), [&](const QVariant &row) {
-        const QVariant folder = row.toMap().value(folderKey);
-        return folder.isValid() && !folder.isNull() && folder.toString() == name;
-    });
+    const bool holdsEntries =
+        std::any_of(loadedEntries.cbegin(), loadedEntries.cend(),
+                    [&](const JournalListEntry &entry) { return entry.folder == name; });
     if (holdsEntries) {
         emit message(QStringLiteral("Move entries to another notebook before deleting this one."), messageMs);
         co_return;

@@ -17,10 +17,11 @@ namespace veloria {
 class JournalSearchIndex
 {
 public:
-    void reset(const QVariantList &rows);
+    void reset(const QList<JournalListEntry> &entries);
     // Indexes of the rows to show, in load order. query is taken trimmed and lowered; a row matches the
-    // notebook when its folder ("My Notebook" when missing) equals it exactly.
-    QList<qsizetype> visible(const QString &query, const std::optional<QString> &notebook) const;
+    // notebook when its folder ("My Notebook" when missing) equals it exactly. Typing on narrows the last
+    // answer instead of reading every row again.
+    QList<qsizetype> visible(const QString &query, const std::optional<QString> &notebook);
 
 private:
     struct Row
@@ -29,6 +30,10 @@ private:
         QStringList lowered; // title, content, category, folder where present
     };
     QList<Row> rows;
+    // The last answer and what it was for.
+    QString lastQuery;
+    std::optional<QString> lastNotebook;
+    std::optional<QList<qsizetype>> last;
 };
 
 class JournalScreenState : public QObject
@@ -36,6 +41,8 @@ class JournalScreenState : public QObject
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
+    // The newest entries are shown while the rest are still being read.
+    Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY loadingChanged)
     // The cards shown: the loaded entries that pass the notebook filter and the search.
     Q_PROPERTY(JournalEntryListModel *entries READ entries CONSTANT)
     Q_PROPERTY(int visibleCount READ visibleCount NOTIFY visibleJournalsChanged)
@@ -74,9 +81,14 @@ public:
     // The naming dialog's Save: closes with the trimmed name, or does nothing when that is empty.
     Q_INVOKABLE bool submitNotebookName(const QString &text);
 
+    // The newest entries read first, so the tab shows its cards before a long history has arrived.
+    static constexpr int firstPageSize = 50;
+
     bool loading() const { return loadingFlag; }
-    // The loaded rows as the backend gave them (C++ callers; QML reads the entries model).
-    QVariantList journals() const { return rows; }
+    bool loadingMore() const { return loadingMoreFlag; }
+    // The loaded entries as maps (id, title, content, category, folder, created_at), for C++ callers; QML
+    // reads the entries model.
+    QVariantList journals() const;
     JournalEntryListModel *entries() { return &shownEntries; }
     int visibleCount() const { return shownEntries.rowCount(); }
     // The shown rows as maps (id, title, category, content, createdAt), for callers outside QML.
@@ -112,13 +124,14 @@ private:
     QCoro::Task<void> runEditNotebook(std::optional<QString> name);
     QCoro::Task<void> runDeleteNotebook(QString name);
     QCoro::Task<QVariant> showDialog(QVariantMap spec);
-    void setLoading(bool value);
+    void setLoading(bool value, bool more = false);
+    void takeLoaded(const QList<QJsonObject> &loaded, const QStringList &notebookRows);
     void setSelected(std::optional<QString> name);
     void refreshVisible();
     void setNotebookBusy(bool value);
 
     bool loadingFlag = true;
-    QVariantList rows;
+    bool loadingMoreFlag = false;
     QList<JournalListEntry> loadedEntries;
     JournalEntryListModel shownEntries;
     QStringList notebookNames;

@@ -133,8 +133,7 @@ QCoro::Task<void> ProfileScreenState::runLoadProfile()
             for (const PostModel &post : own)
                 posts << PostCardState::postView(post);
         }
-        const QList<QJsonObject> journalRows = co_await JournalService::getJournals();
-        const int journalTotal = int(journalRows.size());
+        const int journalTotal = co_await JournalService::countJournals();
         QVariantList verses;
         // Awaited into a local first: g++ 12 mishandles a co_await inside a range-for's initialiser.
         const QList<SavedVerseModel> savedVerses = co_await SavedVerseService::loadSavedVerses();
