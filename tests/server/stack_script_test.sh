@@ -1,15 +1,20 @@
 #!/usr/bin/env bash
 # scripts/stack on its own: start in a fresh folder (as root: one inside a closed 0700 folder, which the
-# postgres user cannot enter), status, the database and client.json, a second start, stop.
+# postgres user cannot enter), status, the database and client.json, a second start, stop; as root, a
+# cluster whose parent folders are closed after the start (the app makes its data folder, the default
+# stack's parent, the user's alone) keeps running through a checkpoint.
 set -euo pipefail
 stack=$1
 export VELORIA_SERVER_BIN=$2
 outer=$(mktemp -d)
 data=$outer/stack
+open_data=$outer/open/veloria/stack
 cleanup() {
-  "$stack" stop --data "$data" >/dev/null 2>&1 || true
-  for link in "$data/pgdata" "$data/run"; do
-    if [ -L "$link" ]; then target=$(readlink -f "$link"); rm -rf "$target"; rmdir "$(dirname "$target")" 2>/dev/null || true; fi
+  for d in "$data" "$open_data"; do
+    "$stack" stop --data "$d" >/dev/null 2>&1 || true
+    for link in "$d/pgdata" "$d/run"; do
+      if [ -L "$link" ]; then target=$(readlink -f "$link"); rm -rf "$target"; rmdir "$(dirname "$target")" 2>/dev/null || true; fi
+    done
   done
   rm -rf "$outer"
 }
@@ -30,4 +35,15 @@ q 'create table kept (x int); insert into kept values (7)'
 "$stack" status --data "$data" >/dev/null && fail "status after stop"
 "$stack" start --data "$data" --port 0 >/dev/null || fail "restart"
 [ "$(q 'select x from kept')" = 7 ] || fail "data lost on restart"
+if [ "$(id -u)" -eq 0 ]; then
+  # Started in an open folder, then closed as the app closes its data folder.
+  chmod 0755 "$outer"
+  "$stack" start --data "$open_data" --port 0 >/dev/null || fail "start in an open folder"
+  url=$(sed -n 's/.*"url": "\(.*\)".*/\1/p' "$open_data/client.json")
+  chmod 0700 "$outer/open/veloria"
+  psql -X -q -h "$open_data/run" -U postgres -d veloria -tAc checkpoint >/dev/null ||
+    fail "checkpoint once the folders above the cluster were closed"
+  curl -sf "$url/auth/v1/health" >/dev/null ||
+    fail "stack down once the folders above the cluster were closed"
+fi
 echo ok
