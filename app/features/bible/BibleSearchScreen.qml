@@ -260,7 +260,7 @@ Item {
                             font: VeloriaTheme.titleLarge
                             color: VeloriaThemeHelpers.veloriaTitleColor
                         }
-                        Text {
+                        PlainText {
                             objectName: "resultText"
                             width: parent.width
                             wrapMode: Text.WordWrap
@@ -472,7 +472,7 @@ Item {
                                         }
                                     }
                                 }
-                                Text {
+                                PlainText {
                                     width: parent.width
                                     wrapMode: Text.WordWrap
                                     maximumLineCount: 4
@@ -489,7 +489,7 @@ Item {
                                     color: VeloriaThemeHelpers.inputFill
                                     border.width: 1
                                     border.color: VeloriaThemeHelpers.veloriaBorder
-                                    Text {
+                                    PlainText {
                                         id: noteText
                                         x: 12; y: 10
                                         width: parent.width - 24

@@ -92,7 +92,7 @@ Rectangle {
                                         anchors.left: parent.left
                                         anchors.right: chevron.left
                                         spacing: 2
-                                        Text {
+                                        PlainText {
                                             text: card.modelData.title
                                             font: VeloriaTheme.font("PlusJakarta", 600, 16)
                                             color: VeloriaThemeHelpers.veloriaTitleColor
@@ -119,7 +119,7 @@ Rectangle {
                                         onClicked: card.expanded = !card.expanded
                                     }
                                 }
-                                Text {
+                                PlainText {
                                     Layout.fillWidth: true
                                     visible: card.expanded && card.modelData.intention.length > 0
                                     wrapMode: Text.Wrap

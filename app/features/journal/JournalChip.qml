@@ -28,7 +28,7 @@ T.AbstractButton {
                 size: 16
                 color: chip.selected ? "#FFFFFF" : VeloriaThemeHelpers.veloriaTitleColor
             }
-            Text {
+            PlainText {
                 anchors.verticalCenter: parent.verticalCenter
                 text: chip.text
                 font: VeloriaTheme.font("PlusJakarta", 600, 13)

@@ -24,7 +24,7 @@ VeloriaCard {
             Accessible.name: details.editorState.sectionHeading
             onClicked: details.expanded = !details.expanded
             contentItem: Item {
-                Text {
+                PlainText {
                     objectName: "journalDetailsHeading"
                     anchors.left: parent.left
                     anchors.leftMargin: 20

@@ -82,7 +82,7 @@ Page {
                             font: VeloriaTheme.font("PlusJakarta", 800, 16)
                             color: VeloriaThemeHelpers.veloriaTitleColor
                         }
-                        Text {
+                        PlainText {
                             Layout.fillWidth: true
                             text: modelData.text
                             wrapMode: Text.Wrap

@@ -12,14 +12,14 @@ RowLayout {
     ColumnLayout {
         Layout.fillWidth: true
         spacing: 0
-        Text {
+        PlainText {
             Layout.fillWidth: true
             text: title
             font: VeloriaTheme.font("PlusJakarta", 600, 14)
             color: VeloriaThemeHelpers.veloriaBodyText
             elide: Text.ElideRight
         }
-        Text {
+        PlainText {
             Layout.fillWidth: true
             text: subtitle
             font: VeloriaTheme.bodySmall
