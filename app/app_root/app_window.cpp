@@ -7,12 +7,14 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
+#include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QScreen>
 #include <QSettings>
 #include <QTimer>
 #include <cstdio>
+#include <memory>
 
 namespace veloria {
 
@@ -134,6 +136,28 @@ bool AppWindow::saveScreenshot(const QString &path) const
     return window_->grabWindow().save(path);
 }
 
+namespace {
+QQuickItem *findNamed(QQuickItem *item, const QString &name)
+{
+    if (!item || item->objectName() == name)
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = findNamed(child, name))
+            return found;
+    return nullptr;
+}
+
+bool isShown(const QQuickItem *item)
+{
+    if (!item)
+        return false;
+    for (; item; item = item->parentItem())
+        if (!item->isVisible() || item->opacity() <= 0)
+            return false;
+    return true;
+}
+} // namespace
+
 void installDevelopmentHooks(AppWindow &window)
 {
     if (!window.window())
@@ -144,9 +168,27 @@ void installDevelopmentHooks(AppWindow &window)
             [] {
                 std::fputs("first frame\n", stdout);
                 std::fflush(stdout);
-                QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+                if (!qEnvironmentVariableIsSet("VELORIA_EXIT_AFTER_HOME"))
+                    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
             },
             Qt::SingleShotConnection);
+    }
+    if (qEnvironmentVariableIsSet("VELORIA_EXIT_AFTER_HOME")) {
+        // The first frame drawn while the Home page shows (checked before each frame is made).
+        auto homeInFrame = std::make_shared<bool>(false);
+        QQuickWindow *quick = window.window();
+        QObject::connect(quick, &QQuickWindow::afterAnimating, &window, [quick, homeInFrame] {
+            if (!*homeInFrame)
+                *homeInFrame = isShown(findNamed(quick->contentItem(), QStringLiteral("homeScreen")));
+        });
+        QObject::connect(quick, &QQuickWindow::frameSwapped, &window, [homeInFrame] {
+            if (!*homeInFrame)
+                return;
+            *homeInFrame = false;
+            std::fputs("home frame\n", stdout);
+            std::fflush(stdout);
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        });
     }
     const QString screenshot = qEnvironmentVariable("VELORIA_SCREENSHOT");
     if (!screenshot.isEmpty()) {

@@ -52,6 +52,7 @@ private:
 // Development hooks read from the environment by main (never configuration):
 //   VELORIA_SCREENSHOT=<file.png>  save what the window shows after VELORIA_SCREENSHOT_DELAY_MS (2500), quit
 //   VELORIA_EXIT_AFTER_FIRST_FRAME=1  print "first frame" when the first frame is on screen, quit
+//   VELORIA_EXIT_AFTER_HOME=1  print "home frame" when the first frame showing the Home page is on screen, quit
 void installDevelopmentHooks(AppWindow &window);
 
 } // namespace veloria
