@@ -67,9 +67,9 @@ VeloriaDialog {
                 font: VeloriaTheme.font("PlusJakarta", 600, 28)
                 color: VeloriaThemeHelpers.veloriaTitleColor
                 opacity: 1.0 - Math.abs(Tumbler.displacement) / 3
-                MouseArea {
-                    anchors.fill: parent
-                    onClicked: {
+                // A handler, not a MouseArea: the wheel's own drag handling takes a MouseArea's press.
+                TapHandler {
+                    onTapped: {
                         wheel.currentIndex = parent.index
                         wheel.forceActiveFocus()
                     }

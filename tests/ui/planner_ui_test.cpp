@@ -214,6 +214,49 @@ private slots:
         QTRY_VERIFY(!state->property("scheduleOpen").toBool());
     }
 
+    // The time picker by mouse and keyboard: a click on an entry, Up/Down, typed digits. (The mouse wheel
+    // and Enter were walked by hand: a synthetic wheel event does not reach the wheel's handler here.)
+    void timePickerByMouseAndKeys()
+    {
+        auto app = open("PlannerScreen");
+        QQuickWindow *window = app->window();
+        QObject *state = stateOf(window, "plannerScreen");
+        QVERIFY(state);
+        QTRY_COMPARE(state->property("tasks").toList().size(), 3);
+        // Reached by calls: the schedule dialog's own buttons are covered above; this is about the picker.
+        QMetaObject::invokeMethod(state, "scheduleTask", Q_ARG(int, 0));
+        QTRY_VERIFY(ui::isShown(ui::findItem(window, "scheduleDialog")));
+        QMetaObject::invokeMethod(state, "chooseTime");
+        QTRY_VERIFY(ui::isShown(ui::findItem(window, "timePicker")));
+        QTest::qWait(800); // the wheels settle
+        QQuickItem *hours = ui::findItem(window, "hourWheel");
+        QQuickItem *minutes = ui::findItem(window, "minuteWheel");
+        const int minute = minutes->property("currentIndex").toInt();
+
+        // The entry just below the chosen minute, as shown.
+        const QString next = QString::number((minute + 1) % 60).rightJustified(2, QLatin1Char('0'));
+        QQuickItem *entry = nullptr;
+        std::function<void(QQuickItem *)> find = [&](QQuickItem *item) {
+            if (item->property("text").toString() == next && item->isVisible())
+                entry = item;
+            for (QQuickItem *child : item->childItems())
+                find(child);
+        };
+        find(minutes);
+        QVERIFY(entry);
+        ui::click(window, entry);
+        QTRY_COMPARE(minutes->property("currentIndex").toInt(), (minute + 1) % 60);
+        QTRY_VERIFY(minutes->hasActiveFocus());
+        ui::pressKey(window, Qt::Key_Down);
+        QTRY_COMPARE(minutes->property("currentIndex").toInt(), (minute + 2) % 60);
+
+        ui::typeText(window, "0730");
+        QTRY_COMPARE(hours->property("currentIndex").toInt(), 7);
+        QTRY_COMPARE(minutes->property("currentIndex").toInt(), 30);
+        ui::click(window, ui::findItem(window, "timePickerOk"));
+        QTRY_VERIFY(shownTexts(window).join(' ').contains("07:30"));
+    }
+
     void datePicker_data() { themes_data(); }
     void datePicker()
     {
