@@ -10,6 +10,8 @@
 #include "task_wait.h"
 #include "test_support.h"
 
+#include <QUuid>
+
 using namespace veloria;
 using veloria::test::await;
 
@@ -18,6 +20,12 @@ class OnePressUiTest : public QObject
     Q_OBJECT
 
     std::unique_ptr<test::SlowProxy> proxy;
+    QString userId;
+
+    int rows(const QString &table) const
+    {
+        return test::psql(QString("select count(*) from %1 where user_id = '%2'").arg(table, userId)).toInt();
+    }
 
     // The mood chip, reached the way a keyboard user reaches it: Tab from the top of the page.
     static bool tabTo(QQuickWindow *window, QQuickItem *item)
@@ -37,6 +45,8 @@ private slots:
         ui::writeClientFile(proxy->clientJson());
         await(BackendClient::instance().initialize());
         const auto user = test::signUpUser(test::randomEmail());
+        userId = user.id;
+        test::psql(QString("insert into profiles (id, username) values ('%1', 'Lydia');").arg(userId));
         await(BackendClient::instance().auth().signInWithPassword(user.email, "correct horse 1"));
     }
 
@@ -68,6 +78,61 @@ private slots:
         QTest::qWait(3 * proxy->delayMs());
         QTRY_VERIFY_WITH_TIMEOUT(!ui::shown(window, "checkInSaving"), 15000);
         QCOMPARE(proxy->requests("POST", "/rest/v1/faith_check_ins"), 1);
+    }
+
+    void writeStoredOnce_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("post") << "CreatePostScreen"
+                              << "postText"
+                              << "publishButton"
+                              << "posts" << QByteArray("/rest/v1/posts");
+        QTest::newRow("comment") << "CommentsScreen"
+                                 << "commentInput"
+                                 << "sendButton"
+                                 << "comments" << QByteArray("/rest/v1/comments");
+        QTest::newRow("task add") << "PlannerScreen"
+                                  << "newTaskField"
+                                  << "addTaskButton"
+                                  << "tasks" << QByteArray("/rest/v1/tasks");
+        QTest::newRow("journal save") << "JournalEditor"
+                                      << "journalTitleField"
+                                      << "journalSaveButton"
+                                      << "journals" << QByteArray("/rest/v1/journals");
+    }
+    void writeStoredOnce()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, field);
+        QFETCH(QString, button);
+        QFETCH(QString, table);
+        QFETCH(QByteArray, path);
+        QVariantMap properties;
+        if (page == "CommentsScreen") {
+            const QString post = QUuid::createUuid().toString(QUuid::WithoutBraces);
+            test::psql(QString("insert into posts (id, user_id, content) values ('%1', '%2', 'Morning');")
+                           .arg(post, userId));
+            properties = {{"postId", post}};
+        }
+        auto app = ui::openPage(page, properties, {1200, 900});
+        QQuickWindow *window = app->window();
+        QVERIFY(ui::waitForItem(window, field, 15000));
+        QTest::qWait(2 * proxy->delayMs()); // the page's first reads are in
+        QVERIFY(ui::typeInto(window, field, "Grace upon grace"));
+        QQuickItem *press = ui::waitForItem(window, button);
+        QVERIFY(press);
+        const int before = rows(table);
+        proxy->clearRequests();
+        ui::doubleClick(window, press);
+        QTRY_COMPARE_WITH_TIMEOUT(rows(table), before + 1, 15000);
+        // A second write would start only after the first one's slow answer: give it that long to show.
+        QTest::qWait(3 * proxy->delayMs());
+        QCOMPARE(rows(table), before + 1);
+        QCOMPARE(proxy->requests("POST", path), 1);
     }
 };
 
