@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -183,6 +184,11 @@ void wheel(QQuickWindow *window, QQuickItem *item, int steps)
     const QPoint delta(0, 120 * steps);
     QWheelEvent event(scene, window->mapToGlobal(scene), QPoint(), delta, Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
+    // A flickable reads the wheel's speed from the events' times; all at 0 it stops scrolling.
+    static QElapsedTimer clock;
+    if (!clock.isValid())
+        clock.start();
+    event.setTimestamp(quint64(clock.elapsed()) + 1);
     QCoreApplication::sendEvent(window, &event);
 }
 

@@ -25,13 +25,14 @@ Item {
         bottomMargin: 120
         spacing: 14
         boundsBehavior: Flickable.DragOverBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: ScrollBar { objectName: "feedScrollBar" }
         model: screenState.postsModel
         // Pull to refresh.
         onDragEnded: if (contentY < originY - topMargin - 80) screenState.reload()
         // The next page is asked for while a screenful of cards is still below.
         readonly property real leftBelow: originY + contentHeight + bottomMargin - contentY - height
-        onLeftBelowChanged: if (leftBelow < 2 * height) screenState.loadMore()
+        // Later, not inside the change: the spinner the request shows changes the height this reads.
+        onLeftBelowChanged: if (leftBelow < 2 * height) Qt.callLater(screenState.loadMore)
 
         header: Column {
             id: column
