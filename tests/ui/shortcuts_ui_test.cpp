@@ -1,0 +1,179 @@
+// Keyboard shortcuts act on the page in view, and only there. Every section is visited first (sections stay
+// alive once visited, each with its own shortcuts); then each shortcut is pressed on each section: a reload
+// reads that section's rows only, Ctrl+N opens that section's own editor once (or nothing), and Esc goes back
+// from the page it opened.
+#include "ui_harness.h"
+
+#include "core/backend/auth_client.h"
+#include "core/backend/backend_client.h"
+#include "core/navigation/navigator.h"
+#include "slow_proxy.h"
+#include "task_wait.h"
+#include "test_support.h"
+
+using namespace veloria;
+using veloria::test::await;
+
+namespace {
+
+void collectNamed(QQuickItem *item, const QString &objectName, QList<QQuickItem *> &out)
+{
+    if (item->objectName() == objectName)
+        out.append(item);
+    for (QQuickItem *child : item->childItems())
+        collectNamed(child, objectName, out);
+}
+
+// The sections' reads, by the table each reloads.
+const QList<QByteArray> sectionReads = {"/rest/v1/journals", "/rest/v1/saved_verses", "/rest/v1/posts",
+                                        "/rest/v1/tasks"};
+
+} // namespace
+
+class ShortcutsUiTest : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<test::SlowProxy> proxy;
+    std::unique_ptr<AppWindow> app;
+    Navigator *navigator = Navigator::instance();
+    int shellDepth = 1;
+
+    QQuickWindow *window() const { return app->window(); }
+
+    // The item with this name on screen (pages below the one in view keep theirs, hidden).
+    QQuickItem *named(const QString &objectName) const
+    {
+        QList<QQuickItem *> all;
+        collectNamed(window()->contentItem(), objectName, all);
+        for (QQuickItem *item : all)
+            if (ui::isShown(item))
+                return item;
+        return nullptr;
+    }
+
+    bool openSection(int index)
+    {
+        QQuickItem *tab = nullptr;
+        if (!QTest::qWaitFor([&] { return (tab = named(QString("destination%1").arg(index))) != nullptr; },
+                             10000))
+            return false;
+        ui::clickWhenSettled(window(), tab);
+        return QTest::qWaitFor([&] { return named(QString("section%1").arg(index)) != nullptr; }, 10000);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        ui::trapMessages();
+        if (qEnvironmentVariableIsEmpty("VELORIA_STACK_DIR"))
+            QSKIP("needs the local stack fixture");
+        proxy = std::make_unique<test::SlowProxy>(QUrl(test::readStack().url), 100);
+        ui::writeClientFile(proxy->clientJson());
+        await(BackendClient::instance().initialize());
+        const auto user =
+            test::signUpUser(test::randomEmail(), "correct horse 1", {{"journey_completed", true}});
+        test::psql(QString("insert into profiles (id, username) values ('%1', 'Priscilla');").arg(user.id));
+        await(BackendClient::instance().auth().signInWithPassword(user.email, "correct horse 1"));
+        app = std::make_unique<AppWindow>();
+        QVERIFY(window());
+        window()->resize(1280, 900);
+        QVERIFY(QTest::qWaitForWindowExposed(window()));
+        window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(window()));
+        QVERIFY(QTest::qWaitFor(
+            [&] { return ui::shown(window(), "notNowButton") || ui::shown(window(), "headerTitle"); },
+            20000));
+        if (ui::shown(window(), "notNowButton"))
+            ui::clickWhenSettled(window(), ui::findItem(window(), "notNowButton"));
+        QVERIFY(ui::showsShellOnHome(window()));
+        shellDepth = navigator->depth();
+        // Every section once, so each one's shortcuts exist from here on. The community guide greets a
+        // first visit; it is closed once.
+        for (int index : {1, 2, 3, 4, 5, 0}) {
+            QVERIFY(openSection(index));
+            if (index == 3) {
+                QTRY_COMPARE_WITH_TIMEOUT(navigator->currentPage(), QString("CommunityGuide"), 10000);
+                QQuickItem *close = nullptr;
+                QTRY_VERIFY((close = named("guideCloseButton")) != nullptr);
+                ui::clickWhenSettled(window(), close);
+                QTRY_COMPARE(navigator->depth(), shellDepth);
+            }
+        }
+        QTRY_COMPARE(navigator->depth(), shellDepth);
+    }
+
+    void init()
+    {
+        while (navigator->depth() > shellDepth)
+            navigator->pop();
+        QTRY_COMPARE(navigator->depth(), shellDepth);
+    }
+    void cleanup() { VELORIA_NO_MESSAGES(); }
+    void cleanupTestCase() { app.reset(); }
+
+    void reloadReadsThePageInView_data()
+    {
+        QTest::addColumn<int>("section");
+        QTest::addColumn<QByteArray>("reads");
+        QTest::newRow("Journal") << 1 << QByteArray("/rest/v1/journals");
+        QTest::newRow("Bible") << 2 << QByteArray("/rest/v1/saved_verses");
+        QTest::newRow("Community") << 3 << QByteArray("/rest/v1/posts");
+        QTest::newRow("Planner") << 4 << QByteArray("/rest/v1/tasks");
+    }
+    void reloadReadsThePageInView()
+    {
+        QFETCH(int, section);
+        QFETCH(QByteArray, reads);
+        QVERIFY(openSection(section));
+        QTest::qWait(1000); // the section's own first reads are over
+        for (const QKeySequence &key : {QKeySequence(QKeySequence::Refresh), QKeySequence("Ctrl+R")}) {
+            proxy->clearRequests();
+            ui::pressKeys(window(), key);
+            QTRY_VERIFY_WITH_TIMEOUT(proxy->requests("GET", reads) >= 1, 5000);
+            QTest::qWait(500); // reads of other sections would be on their way now
+            QCOMPARE(proxy->requests("GET", reads), 1);
+            for (const QByteArray &other : sectionReads)
+                if (other != reads)
+                    QVERIFY2(proxy->requests("GET", other) == 0, other.constData());
+        }
+    }
+
+    void newOpensThePagesOwnEditor_data()
+    {
+        QTest::addColumn<int>("section");
+        QTest::addColumn<QString>("opens");
+        QTest::newRow("Home") << 0 << QString();
+        QTest::newRow("Journal") << 1 << QString("JournalEditor");
+        QTest::newRow("Bible") << 2 << QString();
+        QTest::newRow("Community") << 3 << QString("CreatePostScreen");
+        QTest::newRow("Planner") << 4 << QString();
+        QTest::newRow("Profile") << 5 << QString();
+    }
+    void newOpensThePagesOwnEditor()
+    {
+        QFETCH(int, section);
+        QFETCH(QString, opens);
+        QVERIFY(openSection(section));
+        QTest::qWait(700);
+        ui::pressKeys(window(), QKeySequence::New);
+        if (opens.isEmpty()) {
+            QTest::qWait(500);
+            QCOMPARE(navigator->depth(), shellDepth);
+            return;
+        }
+        QTRY_COMPARE(navigator->currentPage(), opens);
+        QCOMPARE(navigator->depth(), shellDepth + 1);
+        // Again on the editor: no second editor over it.
+        QTest::qWait(700);
+        ui::pressKeys(window(), QKeySequence::New);
+        QTest::qWait(500);
+        QCOMPARE(navigator->depth(), shellDepth + 1);
+        // Esc goes back one page.
+        ui::pressKey(window(), Qt::Key_Escape);
+        QTRY_COMPARE(navigator->depth(), shellDepth);
+    }
+};
+
+VELORIA_UI_TEST_MAIN(ShortcutsUiTest)
+#include "shortcuts_ui_test.moc"
