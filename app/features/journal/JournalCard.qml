@@ -57,25 +57,17 @@ Item {
                         color: VeloriaThemeHelpers.veloriaTitleColor
                     }
                 }
-                ToolButton {
+                IconButton {
                     id: menuButton
                     objectName: "journalCardMenu"
                     anchors.right: parent.right
                     anchors.verticalCenter: parent.verticalCenter
                     width: 36
                     height: 36
-                    Accessible.name: "Entry actions"
-                    ToolTip.visible: hovered
-                    ToolTip.text: "Entry actions"
-                    ToolTip.delay: 500
-                    contentItem: Item {
-                        JournalIcon {
-                            anchors.centerIn: parent
-                            name: "more"
-                            size: 20
-                            color: VeloriaThemeHelpers.veloriaMutedText
-                        }
-                    }
+                    iconName: "more_vert"
+                    iconSize: 20
+                    iconColor: VeloriaThemeHelpers.veloriaMutedText
+                    tooltip: "Entry actions"
                     onClicked: {
                         menuLoader.active = true
                         menuLoader.item.open()
@@ -84,10 +76,15 @@ Item {
                     Loader {
                         id: menuLoader
                         active: false
-                        sourceComponent: Menu {
+                        sourceComponent: VeloriaMenu {
                             y: menuButton.height
-                            MenuItem { objectName: "journalCardEdit"; text: "Edit"; onTriggered: card.edit() }
-                            MenuItem { objectName: "journalCardDelete"; text: "Delete"; onTriggered: card.remove() }
+                            VeloriaMenuItem { objectName: "journalCardEdit"; text: "Edit"; onTriggered: card.edit() }
+                            VeloriaMenuItem {
+                                objectName: "journalCardDelete"
+                                text: "Delete"
+                                danger: true
+                                onTriggered: card.remove()
+                            }
                         }
                     }
                 }

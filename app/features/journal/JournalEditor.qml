@@ -67,7 +67,7 @@ Rectangle {
             anchors.rightMargin: 20
             anchors.verticalCenter: parent.verticalCenter
             text: editorState.saving ? "Saving..." : "Save"
-            enabled: !editorState.saving
+            busy: editorState.saving
             onClicked: editorState.save()
         }
     }
@@ -112,11 +112,11 @@ Rectangle {
                 text: editorState.showPreview ? "Hide preview" : "Show preview"
                 leftPadding: 40
                 onClicked: editorState.showPreview = !editorState.showPreview
-                JournalIcon {
+                VeloriaIcon {
                     anchors.left: parent.left
                     anchors.leftMargin: 12
                     anchors.verticalCenter: parent.verticalCenter
-                    name: "eye"
+                    name: "visibility"
                     size: 18
                     color: VeloriaTheme.textButton
                 }

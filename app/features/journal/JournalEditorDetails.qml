@@ -33,11 +33,11 @@ VeloriaCard {
                     font: VeloriaTheme.font("PlusJakarta", 600, 14)
                     color: VeloriaThemeHelpers.veloriaTitleColor
                 }
-                JournalIcon {
+                VeloriaIcon {
                     anchors.right: parent.right
                     anchors.rightMargin: 20
                     anchors.verticalCenter: parent.verticalCenter
-                    name: "chevron"
+                    name: "expand_more"
                     size: 20
                     rotation: details.expanded ? 180 : 0
                     color: VeloriaThemeHelpers.veloriaMutedText
@@ -58,7 +58,7 @@ VeloriaCard {
                 spacing: 8
                 Repeater {
                     model: details.editorState.categories
-                    JournalChip {
+                    Chip {
                         required property string modelData
                         text: modelData
                         selected: modelData === details.editorState.category
@@ -83,7 +83,7 @@ VeloriaCard {
                 spacing: 8
                 Repeater {
                     model: notebookField.activeFocus ? details.editorState.notebookChoices : []
-                    JournalChip {
+                    Chip {
                         required property string modelData
                         objectName: "notebookSuggestion_" + modelData
                         // Pressing a suggestion must leave the focus in the field, or the

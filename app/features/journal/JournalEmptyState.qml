@@ -23,7 +23,7 @@ VeloriaCard {
             height: 64
             radius: 20
             color: VeloriaThemeHelpers.emptyStateBubble
-            JournalIcon { anchors.centerIn: parent; name: "book"; size: 30; color: VeloriaThemeHelpers.accent }
+            VeloriaIcon { anchors.centerIn: parent; name: "book"; size: 30; color: VeloriaThemeHelpers.accent }
         }
         Text {
             width: parent.width
@@ -48,7 +48,7 @@ VeloriaCard {
             text: "Write Journal"
             icon.source: ""
             onClicked: empty.write()
-            JournalIcon {
+            VeloriaIcon {
                 anchors.left: parent.left
                 anchors.leftMargin: 14
                 anchors.verticalCenter: parent.verticalCenter

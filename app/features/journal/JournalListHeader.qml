@@ -39,7 +39,7 @@ Item {
             objectName: "notebookBar"
             width: parent.width
             spacing: 8
-            JournalChip {
+            Chip {
                 objectName: "allNotebooksChip"
                 text: "All notebooks"
                 selected: !header.screenState.notebookSelected
@@ -47,7 +47,7 @@ Item {
             }
             Repeater {
                 model: header.screenState.notebooks
-                JournalChip {
+                Chip {
                     required property string modelData
                     objectName: "notebookChip_" + modelData
                     text: modelData
@@ -56,7 +56,7 @@ Item {
                     onClicked: header.screenState.selectNotebook(modelData)
                 }
             }
-            JournalChip {
+            Chip {
                 objectName: "newNotebookChip"
                 text: "New notebook"
                 iconName: "plus"

@@ -129,7 +129,7 @@ Rectangle {
         leftPadding: 46
         Accessible.name: "Write"
         onClicked: screenState.openEditor()
-        JournalIcon {
+        VeloriaIcon {
             anchors.left: parent.left
             anchors.leftMargin: 18
             anchors.verticalCenter: parent.verticalCenter
@@ -139,6 +139,6 @@ Rectangle {
         }
     }
 
-    JournalDialog { state: screenState }
+    JournalDialogs { state: screenState }
     VeloriaSnackbar { source: screenState }
 }

@@ -37,7 +37,7 @@ T.TextField {
         color: VeloriaThemeHelpers.inputFill
         border.width: field.activeFocus ? 1.4 : 1
         border.color: field.activeFocus ? "#B9868D" : VeloriaThemeHelpers.veloriaBorder
-        JournalIcon {
+        VeloriaIcon {
             name: "search"
             size: 20
             color: VeloriaThemeHelpers.veloriaMutedText

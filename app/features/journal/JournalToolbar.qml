@@ -35,7 +35,7 @@ Flow {
                 id: tileRow
                 anchors.centerIn: parent
                 spacing: 6
-                JournalIcon {
+                VeloriaIcon {
                     anchors.verticalCenter: parent.verticalCenter
                     name: tile.iconName
                     size: 18
@@ -57,17 +57,14 @@ Flow {
         }
     }
 
-    component Swatch: MenuItem {
+    component Swatch: VeloriaMenuItem {
         id: swatch
         property int index
         readonly property var entry: toolbar.swatches[index]
         objectName: "swatch" + entry.name
         text: entry.name
-        leftPadding: 44
         onTriggered: toolbar.colour(entry.value)
-        Rectangle {
-            x: 16
-            anchors.verticalCenter: parent.verticalCenter
+        lead: Rectangle {
             width: 16
             height: 16
             radius: 8
@@ -86,7 +83,7 @@ Flow {
         tip: "Text colour"
         iconName: "palette"
         onClicked: colourMenu.open()
-        Menu {
+        VeloriaMenu {
             id: colourMenu
             y: colourTile.height
             Swatch { index: 0 }

@@ -8,6 +8,7 @@
 #include "services/notebook_service.h"
 
 #include <QDebug>
+#include <QScopeGuard>
 #include <numeric>
 #include <qcoro/qcorosignal.h>
 
@@ -287,10 +288,15 @@ QCoro::Task<void> JournalScreenState::runDelete(QString id)
     const QVariant confirmed = co_await showDialog(spec);
     if (!shown || confirmed != QVariant(true))
         co_return;
+    const auto closeDialogAfter = qScopeGuard([&] {
+        if (shown)
+            endDialog();
+    });
     try {
         co_await JournalService::deleteJournal(id);
         if (!shown)
             co_return;
+        endDialog();
         co_await runLoad();
     } catch (const std::exception &failure) {
         if (!shown)
@@ -318,6 +324,10 @@ QCoro::Task<void> JournalScreenState::runEditNotebook(std::optional<QString> nam
     const QVariant result = co_await showDialog(spec);
     if (!shown || !result.isValid() || result.isNull())
         co_return;
+    const auto closeDialogAfter = qScopeGuard([&] {
+        if (shown)
+            endDialog();
+    });
     const QString newName = result.toString();
     const QString oldName = name.value_or(QString());
     if (newName == oldName)
@@ -332,6 +342,7 @@ QCoro::Task<void> JournalScreenState::runEditNotebook(std::optional<QString> nam
             co_await NotebookService::create(newName);
         if (!shown)
             co_return;
+        endDialog();
         setSelected(newName);
         co_await runLoad();
     } catch (const std::exception &failure) {
@@ -366,13 +377,20 @@ QCoro::Task<void> JournalScreenState::runDeleteNotebook(QString name)
                            {QStringLiteral("title"), QStringLiteral("Delete empty notebook?")},
                            {QStringLiteral("text"), name}};
     const QVariant confirmed = co_await showDialog(spec);
-    if (!shown || confirmed != QVariant(true) || notebookBusyFlag)
+    if (!shown || confirmed != QVariant(true))
+        co_return;
+    const auto closeDialogAfter = qScopeGuard([&] {
+        if (shown)
+            endDialog();
+    });
+    if (notebookBusyFlag)
         co_return;
     setNotebookBusy(true);
     try {
         co_await NotebookService::deleteEmpty(name);
         if (!shown)
             co_return;
+        endDialog();
         setSelected(std::nullopt);
         co_await runLoad();
     } catch (const std::exception &failure) {
@@ -398,11 +416,24 @@ QCoro::Task<QVariant> JournalScreenState::showDialog(QVariantMap spec)
 
 void JournalScreenState::closeDialog(const QVariant &result)
 {
-    if (dialogSpec.isEmpty())
+    if (dialogSpec.isEmpty() || dialogBusyFlag)
         return;
-    dialogSpec.clear();
+    const bool goAhead = result.isValid() && !result.isNull() && result != QVariant(false);
+    if (goAhead)
+        dialogBusyFlag = true;
+    else
+        dialogSpec.clear();
     emit dialogChanged();
     emit dialogClosed(result);
+}
+
+void JournalScreenState::endDialog()
+{
+    if (!dialogBusyFlag)
+        return;
+    dialogBusyFlag = false;
+    dialogSpec.clear();
+    emit dialogChanged();
 }
 
 bool JournalScreenState::submitNotebookName(const QString &text)

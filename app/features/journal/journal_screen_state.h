@@ -58,6 +58,8 @@ class JournalScreenState : public QObject
     Q_PROPERTY(QString selectedNotebook READ selectedNotebook NOTIFY selectedNotebookChanged)
     // The dialog the view shows: {kind, title, text, name}; empty when none. kind is "confirm" or "name".
     Q_PROPERTY(QVariantMap dialog READ dialog NOTIFY dialogChanged)
+    // The dialog's answer is being stored: the dialog stays open and takes no further answer until then.
+    Q_PROPERTY(bool dialogBusy READ dialogBusy NOTIFY dialogChanged)
 
 public:
     explicit JournalScreenState(QObject *parent = nullptr);
@@ -76,7 +78,8 @@ public:
     // A new notebook when name is undefined or empty, else a rename.
     Q_INVOKABLE void editNotebook(const QVariant &name = {});
     Q_INVOKABLE void deleteNotebook(const QString &name);
-    // The open dialog closes with result (true/false for a confirmation, a name or nothing for the naming).
+    // The open dialog's answer (true/false for a confirmation, a name or nothing for the naming). A "no"
+    // closes it; a "yes" keeps it open and busy while the action runs.
     Q_INVOKABLE void closeDialog(const QVariant &result = {});
     // The naming dialog's Save: closes with the trimmed name, or does nothing when that is empty.
     Q_INVOKABLE bool submitNotebookName(const QString &text);
@@ -102,6 +105,7 @@ public:
     bool notebookSelected() const { return selected.has_value(); }
     QString selectedNotebook() const { return selected.value_or(QString()); }
     QVariantMap dialog() const { return dialogSpec; }
+    bool dialogBusy() const { return dialogBusyFlag; }
 
 signals:
     void loadingChanged();
@@ -124,6 +128,8 @@ private:
     QCoro::Task<void> runEditNotebook(std::optional<QString> name);
     QCoro::Task<void> runDeleteNotebook(QString name);
     QCoro::Task<QVariant> showDialog(QVariantMap spec);
+    // Closes the dialog whose answer was being stored.
+    void endDialog();
     void setLoading(bool value, bool more = false);
     void takeLoaded(const QList<QJsonObject> &loaded, const QStringList &notebookRows);
     void setSelected(std::optional<QString> name);
@@ -140,6 +146,7 @@ private:
     QString queryText;
     std::optional<QString> selected;
     QVariantMap dialogSpec;
+    bool dialogBusyFlag = false;
 };
 
 } // namespace veloria
