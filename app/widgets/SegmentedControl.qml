@@ -7,6 +7,8 @@ Rectangle {
     id: control
     property var options: []
     property var value
+    // Segments are named segmentName + value, for tests to find them.
+    property string segmentName: "segment_"
     signal chosen(var value)
 
     implicitWidth: 320
@@ -29,7 +31,7 @@ Rectangle {
                 required property int index
                 readonly property bool selected: modelData.value === control.value
 
-                objectName: "segment_" + modelData.value
+                objectName: control.segmentName + modelData.value
                 width: (control.width - 2) / control.options.length
                 height: parent.height
                 radius: height / 2

@@ -150,7 +150,7 @@ private slots:
               "Prepare the small-group questions", "High priority · 07:30",
               "Normal priority · Tap to schedule", "Calendar", "Choose day", "Plan tomorrow"})
             QVERIFY2(texts.contains(text), qPrintable(text));
-        QVERIFY(!ui::isShown(ui::findItem(window, "plannerTopBarTitle"))); // the tab has no top bar
+        QVERIFY(!ui::isShown(ui::findItem(window, "plannerTopBar"))); // the tab has no top bar
 
         // The done task is struck through.
         QStringList struck;
@@ -178,7 +178,7 @@ private slots:
         QQuickWindow *window = app->window();
         QTRY_VERIFY(shownTexts(window).contains("Plan with purpose."));
         QTRY_VERIFY(shownTexts(window).contains("Prepare the small-group questions"));
-        QVERIFY(!ui::isShown(ui::findItem(window, "plannerTopBarTitle")));
+        QVERIFY(!ui::isShown(ui::findItem(window, "plannerTopBar")));
         ui::screenshot(window, "planner-tab-light");
     }
 
@@ -208,7 +208,7 @@ private slots:
         QTest::qWait(800); // the wheels settle on the time of day
         ui::screenshot(window, "planner-time-picker-" + suffix(dark));
         ui::click(window, ui::findItem(window, "timePickerOk")); // starts at the time of day now
-        QTRY_VERIFY(shownTexts(window).contains("\u25F7  09:00"));
+        QTRY_VERIFY(shownTexts(window).contains("09:00"));
         QTest::qWait(400); // the time picker's closing transition
         ui::click(window, ui::findItem(window, "scheduleCancel"));
         QTRY_VERIFY(!state->property("scheduleOpen").toBool());
@@ -280,7 +280,7 @@ private slots:
         auto app = open("PlannerScreen", {{"date", at(6)}});
         QQuickWindow *window = app->window();
         QTRY_VERIFY(shownTexts(window).contains("Evening walk"));
-        QVERIFY(ui::isShown(ui::findItem(window, "plannerTopBarTitle")));
+        QVERIFY(ui::shown(window, "plannerTopBar"));
         const QStringList texts = shownTexts(window);
         QVERIFY(texts.contains("Thu, 6 Mar"));
         QVERIFY(texts.contains("Thursday, 6 March"));

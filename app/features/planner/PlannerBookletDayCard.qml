@@ -32,7 +32,7 @@ AbstractButton {
             implicitHeight: 48
             radius: 14
             color: VeloriaThemeHelpers.isDark ? "#261D1E" : Qt.rgba(0xB9 / 255, 0x86 / 255, 0x8D / 255, 0.14)
-            PlannerGlyph { anchors.centerIn: parent; name: "book"; size: 26 }
+            VeloriaIcon { anchors.centerIn: parent; name: "menu_book"; size: 26; color: VeloriaThemeHelpers.veloriaTitleColor }
         }
         ColumnLayout {
             Layout.fillWidth: true
@@ -57,6 +57,6 @@ AbstractButton {
                 elide: Text.ElideRight
             }
         }
-        PlannerGlyph { name: "chevron"; size: 20; color: VeloriaThemeHelpers.veloriaMutedText }
+        VeloriaIcon { name: "chevron_right"; size: 20; color: VeloriaThemeHelpers.veloriaMutedText }
     }
 }

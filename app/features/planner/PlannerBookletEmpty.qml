@@ -17,7 +17,12 @@ Rectangle {
         anchors.centerIn: parent
         width: parent.width - 48
         spacing: 10
-        PlannerGlyph { Layout.alignment: Qt.AlignHCenter; name: "book"; size: 40 }
+        VeloriaIcon {
+            Layout.alignment: Qt.AlignHCenter
+            name: "menu_book"
+            size: 40
+            color: VeloriaThemeHelpers.veloriaTitleColor
+        }
         Text {
             Layout.alignment: Qt.AlignHCenter
             text: "No saved days yet"

@@ -19,24 +19,7 @@ Page {
 
     PageShortcut { page: page; sequences: [StandardKey.Refresh, "Ctrl+R"]; onActivated: bookletState.refresh() }
 
-    Rectangle {
-        id: topBar
-        width: parent.width
-        height: 64
-        color: VeloriaTheme.background
-        z: 2
-        RowLayout {
-            anchors.fill: parent
-            anchors.leftMargin: 8
-            BackButton { iconColor: VeloriaThemeHelpers.veloriaTitleColor }
-            Text {
-                Layout.fillWidth: true
-                text: "Planner Booklet"
-                font: VeloriaTheme.font("PlusJakarta", 700, 20)
-                color: VeloriaThemeHelpers.veloriaTitleColor
-            }
-        }
-    }
+    header: PageHeader { title: "Planner Booklet" }
 
     // A list view: only the day cards on screen exist, however many days were saved.
     ListView {
@@ -44,10 +27,7 @@ Page {
         objectName: "bookletList"
         readonly property real columnWidth: Math.max(0, Math.min(760, width - 2 * (page.width > 900 ? 40 : 24)))
         readonly property real columnX: (width - columnWidth) / 2
-        anchors.top: topBar.bottom
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
+        anchors.fill: parent
         clip: true
         spacing: 14
         boundsBehavior: Flickable.DragOverBounds

@@ -35,7 +35,7 @@ Rectangle {
                     font: VeloriaTheme.font("PlusJakarta", 800, 16)
                     color: VeloriaThemeHelpers.veloriaTitleColor
                 }
-                PlannerGlyph { name: "edit"; size: 18; color: VeloriaThemeHelpers.veloriaMutedText }
+                VeloriaIcon { name: "event_note"; size: 18; color: VeloriaThemeHelpers.veloriaMutedText }
             }
             background: Item {}
         }
@@ -44,7 +44,7 @@ Rectangle {
             model: dayCard.card.events
             PlannerDenseLine {
                 Layout.fillWidth: true
-                glyph: "event"
+                iconName: "event"
                 title: modelData.title
                 subtitle: modelData.subtitle
             }
@@ -53,7 +53,7 @@ Rectangle {
             model: dayCard.card.tasks
             PlannerDenseLine {
                 Layout.fillWidth: true
-                glyph: modelData.done ? "done" : "open"
+                iconName: modelData.done ? "check_circle" : "circle"
                 title: modelData.title
                 subtitle: modelData.subtitle
             }

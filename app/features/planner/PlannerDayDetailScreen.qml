@@ -16,31 +16,11 @@ Page {
         day: page.day
     }
 
-    Rectangle {
-        id: topBar
-        width: parent.width
-        height: 64
-        color: VeloriaTheme.background
-        z: 2
-        RowLayout {
-            anchors.fill: parent
-            anchors.leftMargin: 8
-            BackButton { iconColor: VeloriaThemeHelpers.veloriaTitleColor }
-            Text {
-                Layout.fillWidth: true
-                text: "Saved Day"
-                font: VeloriaTheme.font("PlusJakarta", 700, 20)
-                color: VeloriaThemeHelpers.veloriaTitleColor
-            }
-        }
-    }
+    header: PageHeader { title: "Saved Day" }
 
     Flickable {
         id: flick
-        anchors.top: topBar.bottom
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
+        anchors.fill: parent
         contentHeight: column.implicitHeight + 48
         clip: true
         ScrollBar.vertical: ScrollBar {}

@@ -2,13 +2,14 @@ import QtQuick
 import QtQuick.Layouts
 import Veloria
 
-// A dense list line: a leading symbol, a title and a subtitle.
+// A dense list line: a leading icon, a title and a subtitle (shown as plain text: they come from users and
+// calendar files).
 RowLayout {
-    property string glyph: ""
+    property string iconName: ""
     property string title: ""
     property string subtitle: ""
     spacing: 12
-    PlannerGlyph { name: parent.glyph; size: 20; color: VeloriaThemeHelpers.veloriaTitleColor }
+    VeloriaIcon { name: parent.iconName; size: 20; color: VeloriaThemeHelpers.veloriaTitleColor }
     ColumnLayout {
         Layout.fillWidth: true
         spacing: 0

@@ -37,12 +37,21 @@ RowLayout {
         }
     }
     Item { Layout.fillWidth: true }
-    PlannerIconButton {
-        objectName: "plannerBookletButton"
+    Rectangle {
+        // A tonal circle behind the booklet button.
         Layout.alignment: Qt.AlignTop
-        glyph: "book"
-        tonal: true
-        tip: "Saved planner booklet"
-        onClicked: header.plannerState.openBooklet()
+        implicitWidth: 44
+        implicitHeight: 44
+        radius: width / 2
+        color: VeloriaThemeHelpers.bubble
+        IconButton {
+            objectName: "plannerBookletButton"
+            anchors.fill: parent
+            iconName: "menu_book"
+            iconSize: 20
+            iconColor: VeloriaThemeHelpers.veloriaTitleColor
+            tooltip: "Saved planner booklet"
+            onClicked: header.plannerState.openBooklet()
+        }
     }
 }

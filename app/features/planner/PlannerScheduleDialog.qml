@@ -3,36 +3,27 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import Veloria
 
-// "Schedule task": works on the state's copy of one task's priority and time; only Save stores it.
-Dialog {
+// "Schedule task": works on the state's copy of one task's priority and time; only Save stores it, and the
+// dialog stays open, busy, until it is stored.
+VeloriaDialog {
     id: dialog
     property var plannerState
 
     objectName: "scheduleDialog"
+    title: "Schedule task"
     visible: plannerState.scheduleOpen
-    modal: true
-    Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, 0.45) }
-    closePolicy: plannerState.savingSchedule ? Popup.NoAutoClose : Popup.CloseOnEscape
-    anchors.centerIn: Overlay.overlay
-    width: Math.min(420, parent ? parent.width - 48 : 420)
-    padding: 24
+    busy: plannerState.savingSchedule
+    acceptText: "Save"
+    rejectText: "Cancel"
+    acceptName: "scheduleSave"
+    rejectName: "scheduleCancel"
+    acceptCloses: false
+    closePolicy: busy ? Popup.NoAutoClose : Popup.CloseOnEscape
+    onAcceptPressed: plannerState.confirmSchedule()
     onRejected: plannerState.cancelSchedule()
 
-    background: Rectangle {
-        radius: 28
-        color: VeloriaTheme.surface
-        border.color: VeloriaThemeHelpers.veloriaBorder
-    }
-
-    header: Text {
-        text: "Schedule task"
-        topPadding: 24
-        leftPadding: 24
-        font: VeloriaTheme.font("Cormorant", 600, 28)
-        color: VeloriaThemeHelpers.veloriaTitleColor
-    }
-
-    contentItem: ColumnLayout {
+    ColumnLayout {
+        width: parent ? parent.width : implicitWidth
         spacing: 14
         PlainText {
             objectName: "scheduleTaskTitle"
@@ -46,6 +37,7 @@ Dialog {
             id: priorityBox
             objectName: "schedulePriority"
             Layout.fillWidth: true
+            enabled: !dialog.busy
             model: dialog.plannerState.priorities
             currentIndex: model.indexOf(dialog.plannerState.schedulePriority)
             displayText: currentText + " priority"
@@ -70,38 +62,18 @@ Dialog {
             }
         }
         TextButton {
+            id: timeButton
             objectName: "scheduleTimeButton"
-            text: "\u25F7  " + dialog.plannerState.scheduleTimeLabel
+            enabled: !dialog.busy
+            text: dialog.plannerState.scheduleTimeLabel
             onClicked: dialog.plannerState.chooseTime()
+            contentItem: IconLabel { iconName: "schedule"; text: timeButton.text; color: timeButton.shownText }
         }
         TextButton {
             objectName: "leaveUnscheduledButton"
+            enabled: !dialog.busy
             text: "Leave unscheduled"
             onClicked: dialog.plannerState.leaveUnscheduled()
-        }
-    }
-
-    footer: Item {
-        implicitHeight: 68
-        RowLayout {
-            anchors.fill: parent
-            anchors.leftMargin: 16
-            anchors.rightMargin: 20
-            anchors.bottomMargin: 12
-            spacing: 8
-            Item { Layout.fillWidth: true }
-            TextButton {
-                objectName: "scheduleCancel"
-                text: "Cancel"
-                enabled: !dialog.plannerState.savingSchedule
-                onClicked: dialog.plannerState.cancelSchedule()
-            }
-            FilledButton {
-                objectName: "scheduleSave"
-                text: dialog.plannerState.savingSchedule ? "Saving..." : "Save"
-                enabled: !dialog.plannerState.savingSchedule
-                onClicked: dialog.plannerState.confirmSchedule()
-            }
         }
     }
 }

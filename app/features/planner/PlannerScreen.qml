@@ -25,56 +25,23 @@ Page {
     PageShortcut { page: page; sequences: [StandardKey.Refresh, "Ctrl+R"]; onActivated: plannerState.refresh() }
     PageShortcut { page: page; sequence: StandardKey.Save; onActivated: plannerState.save() }
 
-    Rectangle {
-        id: topBar
+    header: PageHeader {
+        objectName: "plannerTopBar"
         visible: plannerState.hasDate
-        width: parent.width
-        height: visible ? 64 : 0
-        color: VeloriaTheme.background
-        z: 2
-        RowLayout {
-            anchors.fill: parent
-            anchors.leftMargin: 8
-            anchors.rightMargin: 16
-            BackButton { iconColor: VeloriaThemeHelpers.veloriaTitleColor }
-            Text {
-                objectName: "plannerTopBarTitle"
-                Layout.fillWidth: true
-                text: plannerState.topBarTitle
-                font: VeloriaTheme.font("PlusJakarta", 700, 20)
-                color: VeloriaThemeHelpers.veloriaTitleColor
-            }
-            TextButton {
-                id: homeButton
-                objectName: "plannerHomeButton"
-                text: "Home"
-                onClicked: plannerState.goHome()
-                contentItem: Row {
-                    spacing: 8
-                    PlannerGlyph {
-                        anchors.verticalCenter: parent.verticalCenter
-                        name: "home"
-                        size: 20
-                        color: homeButton.shownText
-                    }
-                    Text {
-                        anchors.verticalCenter: parent.verticalCenter
-                        text: homeButton.text
-                        font: homeButton.font
-                        color: homeButton.shownText
-                    }
-                }
-            }
+        title: plannerState.topBarTitle
+        TextButton {
+            id: homeButton
+            objectName: "plannerHomeButton"
+            text: "Home"
+            onClicked: plannerState.goHome()
+            contentItem: IconLabel { iconName: "home"; text: homeButton.text; color: homeButton.shownText }
         }
     }
 
     Flickable {
         id: flick
         objectName: "plannerFlick"
-        anchors.top: topBar.bottom
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
+        anchors.fill: parent
         contentHeight: column.implicitHeight + 64
         clip: true
         boundsBehavior: Flickable.DragOverBounds
@@ -203,13 +170,12 @@ Page {
                 objectName: "savePlannerButton"
                 Layout.fillWidth: true
                 implicitHeight: 52
-                text: plannerState.saving ? "Saving..." : "\u2713  Save Planner Notes"
-                enabled: !plannerState.saving
+                text: plannerState.saving ? "Saving..." : "Save Planner Notes"
+                busy: plannerState.saving
                 onClicked: plannerState.save()
-                contentItem: Text {
+                contentItem: IconLabel {
+                    iconName: plannerState.saving ? "" : "check"
                     text: parent.text
-                    horizontalAlignment: Text.AlignHCenter
-                    verticalAlignment: Text.AlignVCenter
                     font: parent.font
                     color: parent.shownText
                 }

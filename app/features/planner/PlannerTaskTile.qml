@@ -20,6 +20,7 @@ Rectangle {
 
     MouseArea {
         anchors.fill: parent
+        enabled: !tile.task.busy
         cursorShape: Qt.PointingHandCursor
         onClicked: tile.tapped()
     }
@@ -65,11 +66,20 @@ Rectangle {
                 elide: Text.ElideRight
             }
         }
-        PlannerIconButton {
+        VeloriaSpinner {
+            objectName: "taskBusy"
+            visible: tile.task.busy
+            size: 20
+            color: VeloriaThemeHelpers.accent
+            Layout.margins: 10
+        }
+        IconButton {
             objectName: "taskDelete"
-            glyph: "delete"
-            tip: "Delete task"
-            glyphColor: VeloriaThemeHelpers.veloriaMutedText
+            visible: !tile.task.busy
+            iconName: "close"
+            iconSize: 20
+            iconColor: VeloriaThemeHelpers.veloriaMutedText
+            tooltip: "Delete task"
             onClicked: tile.removed()
         }
     }

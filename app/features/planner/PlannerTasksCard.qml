@@ -30,12 +30,21 @@ PlannerSoftCard {
             enabled: !tasksCard.plannerState.addingTask
             onClicked: tasksCard.plannerState.submitTask()
             background: Rectangle { radius: 26; color: VeloriaTheme.filledButton }
-            contentItem: Text {
-                text: "+"
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-                font: VeloriaTheme.font("PlusJakarta", 600, 24)
-                color: VeloriaTheme.onFilledButton
+            contentItem: Item {
+                VeloriaIcon {
+                    visible: !tasksCard.plannerState.addingTask
+                    anchors.centerIn: parent
+                    name: "plus"
+                    size: 26
+                    color: VeloriaTheme.onFilledButton
+                }
+                VeloriaSpinner {
+                    objectName: "addTaskSpinner"
+                    visible: tasksCard.plannerState.addingTask
+                    anchors.centerIn: parent
+                    size: 24
+                    color: VeloriaTheme.onFilledButton
+                }
             }
         }
     }

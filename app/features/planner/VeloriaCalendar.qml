@@ -18,38 +18,20 @@ Page {
 
     PageShortcut { page: page; sequences: [StandardKey.Refresh, "Ctrl+R"]; onActivated: calendarState.refresh() }
 
-    Rectangle {
-        id: topBar
-        width: parent.width
-        height: 64
-        color: VeloriaTheme.background
-        z: 2
-        RowLayout {
-            anchors.fill: parent
-            anchors.leftMargin: 8
-            anchors.rightMargin: 8
-            BackButton { iconColor: VeloriaThemeHelpers.veloriaTitleColor }
-            Text {
-                Layout.fillWidth: true
-                text: "Veloria Calendar"
-                font: VeloriaTheme.font("PlusJakarta", 700, 20)
-                color: VeloriaThemeHelpers.veloriaTitleColor
-            }
-            PlannerIconButton {
-                objectName: "calendarRefresh"
-                glyph: "refresh"
-                tip: "Refresh"
-                onClicked: calendarState.refresh()
-            }
+    header: PageHeader {
+        title: "Veloria Calendar"
+        IconButton {
+            objectName: "calendarRefresh"
+            iconName: "refresh"
+            iconColor: VeloriaThemeHelpers.veloriaTitleColor
+            tooltip: "Refresh"
+            onClicked: calendarState.refresh()
         }
     }
 
     Flickable {
         id: flick
-        anchors.top: topBar.bottom
-        anchors.left: parent.left
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
+        anchors.fill: parent
         contentHeight: column.implicitHeight + 40
         clip: true
         ScrollBar.vertical: ScrollBar {}
@@ -61,38 +43,26 @@ Page {
             y: 20
             spacing: 14
 
-            Row {
+            SegmentedControl {
                 objectName: "viewSelector"
                 Layout.alignment: Qt.AlignHCenter
-                Repeater {
-                    model: ["Day", "Week", "Month"]
-                    AbstractButton {
-                        id: segment
-                        objectName: "view" + modelData
-                        readonly property bool chosen: calendarState.view === modelData
-                        implicitWidth: 110
-                        implicitHeight: 40
-                        Accessible.name: modelData
-                        onClicked: calendarState.view = modelData
-                        background: Rectangle {
-                            radius: 20
-                            color: segment.chosen ? VeloriaThemeHelpers.bubble : "transparent"
-                            border.color: VeloriaThemeHelpers.veloriaBorder
-                        }
-                        contentItem: Text {
-                            text: (segment.chosen ? "\u2713 " : "") + modelData
-                            horizontalAlignment: Text.AlignHCenter
-                            verticalAlignment: Text.AlignVCenter
-                            font: VeloriaTheme.font("PlusJakarta", 600, 14)
-                            color: VeloriaThemeHelpers.veloriaTitleColor
-                        }
-                    }
-                }
+                implicitWidth: 330
+                segmentName: "view"
+                options: [{ value: "Day", label: "Day" }, { value: "Week", label: "Week" },
+                          { value: "Month", label: "Month" }]
+                value: calendarState.view
+                onChosen: value => calendarState.view = value
             }
 
             RowLayout {
                 Layout.fillWidth: true
-                PlannerIconButton { objectName: "calendarPrevious"; glyph: "previous"; tip: "Previous"; onClicked: calendarState.previous() }
+                IconButton {
+                    objectName: "calendarPrevious"
+                    iconName: "chevron_left"
+                    iconColor: VeloriaThemeHelpers.veloriaTitleColor
+                    tooltip: "Previous"
+                    onClicked: calendarState.previous()
+                }
                 Text {
                     objectName: "calendarFocusLabel"
                     Layout.fillWidth: true
@@ -101,7 +71,13 @@ Page {
                     font: VeloriaTheme.font("PlusJakarta", 700, 17)
                     color: VeloriaThemeHelpers.veloriaTitleColor
                 }
-                PlannerIconButton { objectName: "calendarNext"; glyph: "next"; tip: "Next"; onClicked: calendarState.next() }
+                IconButton {
+                    objectName: "calendarNext"
+                    iconName: "chevron_right"
+                    iconColor: VeloriaThemeHelpers.veloriaTitleColor
+                    tooltip: "Next"
+                    onClicked: calendarState.next()
+                }
             }
 
             TextButton {
@@ -122,9 +98,11 @@ Page {
                     color: VeloriaThemeHelpers.veloriaMutedText
                 }
                 OutlinedButton {
+                    id: connectButton
                     objectName: "connectCalendars"
-                    text: "\u21C4  Connect device calendars"
+                    text: "Connect device calendars"
                     onClicked: calendarState.connectCalendars()
+                    contentItem: IconLabel { iconName: "sync"; text: connectButton.text; color: connectButton.shownText }
                 }
             }
 
@@ -132,16 +110,16 @@ Page {
                 visible: calendarState.categories.length > 0
                 Layout.fillWidth: true
                 spacing: 8
-                PlannerChip {
+                Chip {
                     text: "All calendars"
-                    chosen: calendarState.categoryFilter === ""
+                    selected: calendarState.categoryFilter === ""
                     onClicked: calendarState.selectCategory("")
                 }
                 Repeater {
                     model: calendarState.categories
-                    PlannerChip {
+                    Chip {
                         text: modelData
-                        chosen: calendarState.categoryFilter === modelData
+                        selected: calendarState.categoryFilter === modelData
                         onClicked: calendarState.selectCategory(modelData)
                     }
                 }
@@ -157,9 +135,11 @@ Page {
                 color: VeloriaThemeHelpers.danger
             }
 
-            ProgressBar {
+            VeloriaProgressBar {
+                objectName: "calendarLoading"
                 visible: calendarState.loading
                 Layout.fillWidth: true
+                implicitHeight: 4
                 indeterminate: true
             }
 

@@ -68,7 +68,7 @@ QVariantList PlannerScreenState::taskItems() const
         items.append(QVariantMap{{QStringLiteral("id"), task.id()},
                                  {QStringLiteral("title"), task.title()},
                                  {QStringLiteral("isDone"), task.isDone()},
-                                 {QStringLiteral("busy"), toggling.contains(task.id())},
+                                 {QStringLiteral("busy"), busyTasks.contains(task.id())},
                                  {QStringLiteral("subtitle"), taskSubtitle(task)}});
     return items;
 }
@@ -184,11 +184,11 @@ QCoro::Task<void> PlannerScreenState::addTask()
 QCoro::Task<void> PlannerScreenState::toggleTask(int index)
 {
     StillShown shown(this);
-    if (index < 0 || index >= tasks_.size() || toggling.contains(tasks_[index].id()))
+    if (index < 0 || index >= tasks_.size() || busyTasks.contains(tasks_[index].id()))
         co_return;
     const TaskModel stored = tasks_[index];
     // The tick shows at once; it goes back to what is stored when the store fails.
-    toggling.insert(stored.id());
+    busyTasks.insert(stored.id());
     tasks_[index] =
         TaskModel(stored.id(), stored.title(), !stored.isDone(), stored.priority(), stored.scheduledTime());
     emit tasksChanged();
@@ -201,7 +201,7 @@ QCoro::Task<void> PlannerScreenState::toggleTask(int index)
     }
     if (!shown)
         co_return;
-    toggling.remove(stored.id());
+    busyTasks.remove(stored.id());
     if (failed) {
         for (TaskModel &task : tasks_)
             if (task.id() == stored.id())
@@ -215,14 +215,26 @@ QCoro::Task<void> PlannerScreenState::toggleTask(int index)
 QCoro::Task<void> PlannerScreenState::deleteTask(int index)
 {
     StillShown shown(this);
-    if (index < 0 || index >= tasks_.size())
+    if (index < 0 || index >= tasks_.size() || busyTasks.contains(tasks_[index].id()))
         co_return;
+    const QString id = tasks_[index].id();
+    busyTasks.insert(id);
+    emit tasksChanged();
+    bool failed = false;
     try {
-        co_await PlannerService::deleteTask(tasks_[index].id());
-    } catch (const std::exception &) {
+        co_await PlannerService::deleteTask(id);
+    } catch (const std::exception &error) {
+        failed = true;
+        qDebug().noquote() << "TASK DELETE ERROR: " + errorText(error);
     }
-    if (shown)
-        co_await loadTasks();
+    if (!shown)
+        co_return;
+    busyTasks.remove(id);
+    if (failed) {
+        emit tasksChanged();
+        emit message(QStringLiteral("Could not delete this task. Please try again."), messageMs);
+    }
+    co_await loadTasks();
 }
 
 QCoro::Task<void> PlannerScreenState::saveCurrentDayNote()

@@ -135,8 +135,8 @@ private:
     std::optional<QString> scheduleTime_;
     bool adding_ = false;
     bool savingSchedule_ = false;
-    // Tasks whose tick is being stored; a second tick waits for the first.
-    QSet<QString> toggling;
+    // Tasks whose tick or delete is being stored; the tile takes no further press until it is done.
+    QSet<QString> busyTasks;
 };
 
 } // namespace veloria
