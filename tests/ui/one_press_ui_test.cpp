@@ -5,7 +5,10 @@
 
 #include "core/backend/auth_client.h"
 #include "core/backend/backend_client.h"
+#include "core/clock.h"
 #include "core/navigation/navigator.h"
+#include "services/journal_service.h"
+#include "services/planner_service.h"
 #include "slow_proxy.h"
 #include "task_wait.h"
 #include "test_support.h"
@@ -33,6 +36,18 @@ class OnePressUiTest : public QObject
         for (int i = 0; i < 40 && !item->hasActiveFocus(); ++i)
             ui::pressKey(window, Qt::Key_Tab);
         return item->hasActiveFocus();
+    }
+
+    // A quick double press on the item: a double click, or Space pressed twice once it has the focus.
+    static void pressTwice(QQuickWindow *window, QQuickItem *item, bool byKeyboard)
+    {
+        if (!byKeyboard) {
+            ui::doubleClick(window, item);
+            return;
+        }
+        item->forceActiveFocus(Qt::TabFocusReason); // the key path of a focused control, not the Tab walk
+        ui::pressKey(window, Qt::Key_Space);
+        ui::pressKey(window, Qt::Key_Space);
     }
 
 private slots:
@@ -133,6 +148,91 @@ private slots:
         QTest::qWait(3 * proxy->delayMs());
         QCOMPARE(rows(table), before + 1);
         QCOMPARE(proxy->requests("POST", path), 1);
+    }
+
+    // The journal's and the planner's other writes (a double click on a button after typing is above): the
+    // page, what leads to the press, the press, then the one request that must reach the backend.
+    void journalAndPlannerWriteOnce_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("byKeyboard");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("path");
+        QTest::newRow("task add, Enter twice in the field")
+            << "addTaskEnter" << true << QByteArray("POST") << QByteArray("/rest/v1/tasks");
+        QTest::newRow("task tick") << "tick" << false << QByteArray("PATCH") << QByteArray("/rest/v1/tasks");
+        QTest::newRow("task delete") << "deleteTask" << false << QByteArray("DELETE")
+                                     << QByteArray("/rest/v1/tasks");
+        QTest::newRow("schedule save")
+            << "schedule" << false << QByteArray("PATCH") << QByteArray("/rest/v1/tasks");
+        QTest::newRow("schedule save, Space twice")
+            << "schedule" << true << QByteArray("PATCH") << QByteArray("/rest/v1/tasks");
+        QTest::newRow("day save") << "saveDay" << false << QByteArray("POST")
+                                  << QByteArray("/rest/v1/planner_days");
+        QTest::newRow("notebook create")
+            << "createNotebook" << false << QByteArray("POST") << QByteArray("/rest/v1/journal_notebooks");
+        QTest::newRow("entry delete")
+            << "deleteEntry" << false << QByteArray("DELETE") << QByteArray("/rest/v1/journals");
+    }
+    void journalAndPlannerWriteOnce()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, byKeyboard);
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, path);
+        const bool planner = action != "createNotebook" && action != "deleteEntry";
+        const QString title = "Once " + QString::number(QDateTime::currentMSecsSinceEpoch());
+        if (planner && action != "addTaskEnter")
+            await(PlannerService::addTask(title, Clock::now()));
+        if (action == "deleteEntry")
+            await(
+                JournalService::createJournal(JournalService::newId(), title, "Words", "Prayer", QString()));
+
+        auto app = ui::openPage(planner ? "PlannerScreen" : "JournalScreen", {}, {1100, 1000});
+        QQuickWindow *window = app->window();
+        QQuickItem *target = nullptr;
+        if (action == "addTaskEnter") {
+            QVERIFY(ui::typeInto(window, "newTaskField", title));
+            target = ui::findItem(window, "newTaskField");
+        } else if (action == "tick" || action == "deleteTask" || action == "schedule") {
+            QQuickItem *tile = ui::waitForItem(window, "taskTile", 15000);
+            QVERIFY(tile);
+            if (action == "schedule") {
+                ui::click(window, tile);
+                target = ui::waitForItem(window, "scheduleSave");
+                QTest::qWait(400); // the dialog's opening transition
+            } else {
+                target = ui::findItem(window, action == "tick" ? "taskCheck" : "taskDelete");
+            }
+        } else if (action == "saveDay") {
+            QVERIFY(ui::typeInto(window, "note_daily_focus", title));
+            auto *flick = ui::findItem(window, "plannerFlick");
+            flick->setProperty("contentY", flick->property("contentHeight").toReal() - flick->height());
+            target = ui::waitForItem(window, "savePlannerButton");
+        } else if (action == "createNotebook") {
+            QVERIFY(ui::click(window, "newNotebookChip", 15000));
+            QVERIFY(ui::waitForItem(window, "notebookNameField"));
+            QTest::qWait(400);
+            ui::typeText(window, title);
+            target = ui::findItem(window, "notebookNameSave");
+        } else if (action == "deleteEntry") {
+            QVERIFY(ui::click(window, "journalCardMenu", 15000));
+            QVERIFY(ui::click(window, "journalCardDelete"));
+            target = ui::waitForItem(window, "journalDialogConfirm");
+            QTest::qWait(400);
+        }
+        QVERIFY(target);
+        QTest::qWait(300);
+        proxy->clearRequests();
+        if (action == "addTaskEnter") {
+            ui::pressKey(window, Qt::Key_Return);
+            ui::pressKey(window, Qt::Key_Return);
+        } else {
+            pressTwice(window, target, byKeyboard);
+        }
+        // Both presses are in; the write's answer takes the proxy's delay.
+        QTest::qWait(4 * proxy->delayMs());
+        QCOMPARE(proxy->requests(method, path), 1);
     }
 };
 

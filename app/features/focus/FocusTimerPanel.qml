@@ -14,18 +14,10 @@ ColumnLayout {
         size: 32
         color: VeloriaThemeHelpers.accent
     }
-    Rectangle {
+    VeloriaProgressBar {
+        objectName: "focusProgress"
         Layout.fillWidth: true
-        implicitHeight: 8
-        radius: 4
-        color: VeloriaThemeHelpers.inputFill
-        Rectangle {
-            objectName: "focusProgress"
-            width: parent.width * panel.screenState.progress
-            height: parent.height
-            radius: 4
-            color: VeloriaThemeHelpers.accent
-        }
+        value: panel.screenState.progress
     }
     Text {
         objectName: "timeLabel"

@@ -74,47 +74,19 @@ Item {
     ToolTip.delay: 500
     ToolTip.text: HomeWidgetTexts.streakTooltip(completedToday)
 
-    Dialog {
+    VeloriaDialog {
         id: dialog
         objectName: "streakDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: parent
-        width: Math.min(420, (parent ? parent.width : 420) - 48)
-        modal: true
-        focus: true
-        padding: 24
-        closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
-        Overlay.modal: Rectangle { color: Qt.rgba(0, 0, 0, VeloriaTheme.isDark ? 0.6 : 0.32) }
-        background: Rectangle {
-            radius: 24
-            color: VeloriaTheme.surface
-            border.width: 1
-            border.color: VeloriaThemeHelpers.veloriaBorder
-        }
-        header: Text {
-            text: "Meaningful activity"
-            font: VeloriaTheme.titleLarge
-            color: VeloriaThemeHelpers.veloriaTitleColor
-            leftPadding: 24
-            topPadding: 24
-        }
-        contentItem: Text {
+        title: "Meaningful activity"
+        rejectText: "Done"
+        rejectName: "streakDialogDone"
+        PlainText {
             objectName: "streakDialogText"
+            width: parent ? parent.width : implicitWidth
             text: HomeWidgetTexts.streakDialogText(badge.currentStreak, badge.bestStreak, badge.completedToday)
             font: VeloriaTheme.bodyMedium
             color: VeloriaThemeHelpers.veloriaBodyText
             wrapMode: Text.WordWrap
-        }
-        footer: Item {
-            implicitHeight: done.implicitHeight + 24
-            TextButton {
-                id: done
-                text: "Done"
-                anchors.right: parent.right
-                anchors.rightMargin: 16
-                anchors.top: parent.top
-                onClicked: dialog.close()
-            }
         }
     }
 }
