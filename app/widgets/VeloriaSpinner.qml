@@ -2,10 +2,11 @@ import QtQuick
 import QtQuick.Shapes
 import Veloria
 
-// A circular progress spinner: an arc that turns and breathes, visible from its first frame.
+// A circular progress spinner: an arc that turns and breathes, visible from its first frame. Its default
+// colour stands out from the page in both themes (the dark theme's primary is too close to its background).
 Item {
     id: spinner
-    property color color: VeloriaTheme.primary
+    property color color: VeloriaTheme.isDark ? VeloriaThemeHelpers.accent : VeloriaTheme.primary
     property real size: 36
     property real strokeWidth: Math.max(2.5, size / 10)
     property bool running: visible

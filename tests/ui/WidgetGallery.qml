@@ -31,6 +31,13 @@ Rectangle {
             VeloriaTextField { width: 300; label: "Display name"; text: "Grace" }
         }
 
+        Row {
+            spacing: 24
+            // Held still, so its arc starts at the top where the test looks.
+            VeloriaSpinner { objectName: "gallerySpinner"; running: false }
+            VeloriaProgressBar { objectName: "galleryProgress"; width: 300; value: 0.3; anchors.verticalCenter: parent.verticalCenter }
+        }
+
         VeloriaCard {
             width: 640
             Column {

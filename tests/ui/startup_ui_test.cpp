@@ -137,6 +137,19 @@ private slots:
         const QColor fill = image.pixelColor((inside * image.devicePixelRatio()).toPoint());
         QVERIFY2(ui::colorDistance(fill, dark ? QColor(0xA4, 0x5E, 0x62) : QColor(0x38, 0x0E, 0x0E)) <= 3,
                  qPrintable(fill.name()));
+
+        // The spinner's arc and the progress bar's empty track stand out from the page.
+        const auto pixelOf = [&](const QString &name, QPointF point) {
+            const QQuickItem *item = ui::findItem(app.window(), name);
+            return image.pixelColor((item->mapToScene(point) * image.devicePixelRatio()).toPoint());
+        };
+        const QColor page = VeloriaTheme::instance()->background();
+        const QQuickItem *spinner = ui::findItem(app.window(), "gallerySpinner");
+        const QColor arc = pixelOf("gallerySpinner", {spinner->width() / 2, 1.5});
+        QVERIFY2(ui::colorDistance(arc, page) >= 60, qPrintable(arc.name() + " on " + page.name()));
+        const QQuickItem *bar = ui::findItem(app.window(), "galleryProgress");
+        const QColor track = pixelOf("galleryProgress", {bar->width() * 0.8, bar->height() / 2});
+        QVERIFY2(ui::colorDistance(track, page) >= 20, qPrintable(track.name() + " on " + page.name()));
     }
 
     void windowRemembersItsPlace()

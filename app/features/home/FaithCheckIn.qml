@@ -66,7 +66,6 @@ PremiumCard {
                         objectName: "checkInSaving"
                         visible: card.busy && chip.selected
                         size: 16
-                        color: card.primary
                         anchors.verticalCenter: parent.verticalCenter
                         x: 12
                     }

@@ -43,7 +43,6 @@ Item {
         VeloriaSpinner {
             size: 28
             strokeWidth: 2.5
-            color: VeloriaTheme.primary
             visible: flick.contentY < -20
             opacity: Math.min(1, -flick.contentY / 70)
             x: (flick.width - width) / 2
