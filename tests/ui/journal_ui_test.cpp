@@ -201,6 +201,44 @@ private slots:
         QTest::qWait(300);
         ui::screenshot(window, "journal-editor-" + themeName());
     }
+
+    // An entry deleted through its card's menu and the confirmation, by the mouse: the menu and the dialog
+    // in the app's style, Cancel keeps the entry, Delete removes it.
+    void entryDeletedThroughItsMenu()
+    {
+        const QString title = "To be deleted " + themeName();
+        await(JournalService::createJournal(JournalService::newId(), title, "Gone soon.", "Prayer", ""));
+        auto app = open("JournalScreen", {}, QSize(1200, 1000));
+        QQuickWindow *window = app->window();
+        auto *state = window->findChild<JournalScreenState *>();
+        QTRY_VERIFY_WITH_TIMEOUT(!state->loading(), 10000);
+        QCOMPARE(ui::textOf(window, "journalCardTitle"), title); // the newest card comes first
+        const int before = state->visibleCount();
+
+        const auto askToDelete = [&] {
+            QVERIFY(ui::click(window, "journalCardMenu"));
+            QVERIFY(ui::waitForItem(window, "journalCardDelete"));
+            QTest::qWait(300); // the menu's opening transition
+            ui::screenshot(window, "journal-card-menu-" + themeName());
+            QVERIFY(ui::click(window, "journalCardDelete"));
+            QVERIFY(ui::waitForItem(window, "journalDialogConfirm"));
+            QTest::qWait(400);
+        };
+        askToDelete();
+        ui::screenshot(window, "journal-delete-dialog-" + themeName());
+        QCOMPARE(ui::textOf(window, "dialogText"),
+                 QString("This journal entry will be permanently deleted."));
+        QVERIFY(ui::click(window, "dialogReject"));
+        QTRY_VERIFY(state->dialog().isEmpty());
+        QTest::qWait(400);
+        QCOMPARE(state->visibleCount(), before);
+
+        askToDelete();
+        QVERIFY(ui::click(window, "journalDialogConfirm"));
+        QTRY_VERIFY_WITH_TIMEOUT(state->visibleCount() == before - 1 && !state->loading(), 10000);
+        QVERIFY(state->dialog().isEmpty());
+        QVERIFY(!state->dialogBusy());
+    }
 };
 
 VELORIA_UI_TEST_MAIN(JournalUiTest)
