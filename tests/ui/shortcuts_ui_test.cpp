@@ -173,6 +173,24 @@ private slots:
         ui::pressKey(window(), Qt::Key_Escape);
         QTRY_COMPARE(navigator->depth(), shellDepth);
     }
+
+    // The editor saves by Ctrl+S once, though the Planner (which saves by Ctrl+S too) is alive below it.
+    void saveStoresTheEditorsEntryOnce()
+    {
+        QVERIFY(openSection(4));
+        QVERIFY(openSection(1));
+        QTest::qWait(700);
+        ui::pressKeys(window(), QKeySequence::New);
+        QTRY_COMPARE(navigator->currentPage(), QString("JournalEditor"));
+        QTest::qWait(700);
+        QVERIFY(ui::typeInto(window(), "journalTitleField", "Kept by keys"));
+        proxy->clearRequests();
+        ui::pressKeys(window(), QKeySequence::Save);
+        QTRY_COMPARE_WITH_TIMEOUT(navigator->depth(), shellDepth, 10000);
+        QTest::qWait(500);
+        QCOMPARE(proxy->requests("POST", "/rest/v1/journals"), 1);
+        QCOMPARE(proxy->requests("POST", "/rest/v1/planner_days"), 0);
+    }
 };
 
 VELORIA_UI_TEST_MAIN(ShortcutsUiTest)
