@@ -42,14 +42,6 @@ QQuickItem *findIn(QQuickItem *item, const QString &objectName)
     return nullptr;
 }
 
-void collectNamed(QQuickItem *item, const QString &objectName, QList<QQuickItem *> &out)
-{
-    if (item->objectName() == objectName)
-        out.append(item);
-    for (QQuickItem *child : item->childItems())
-        collectNamed(child, objectName, out);
-}
-
 QList<QQuickItem *> textItems(QQuickWindow *window)
 {
     QList<QQuickItem *> items;
@@ -98,16 +90,7 @@ class HostileTextUiTest : public QObject
     }
     QString notebook() const { return QString("<img src=http://%1><b>book</b> &amp;").arg(trapHost); }
 
-    // The item with this name on screen (pages below the one in view keep theirs, hidden).
-    QQuickItem *named(const QString &objectName) const
-    {
-        QList<QQuickItem *> all;
-        collectNamed(window()->contentItem(), objectName, all);
-        for (QQuickItem *item : all)
-            if (ui::isShown(item))
-                return item;
-        return nullptr;
-    }
+    QQuickItem *named(const QString &objectName) const { return ui::findShown(window(), objectName); }
     bool click(const QString &objectName)
     {
         QQuickItem *item = nullptr;

@@ -16,14 +16,6 @@ using veloria::test::await;
 
 namespace {
 
-void collectNamed(QQuickItem *item, const QString &objectName, QList<QQuickItem *> &out)
-{
-    if (item->objectName() == objectName)
-        out.append(item);
-    for (QQuickItem *child : item->childItems())
-        collectNamed(child, objectName, out);
-}
-
 // The sections' reads, by the table each reloads.
 const QList<QByteArray> sectionReads = {"/rest/v1/journals", "/rest/v1/saved_verses", "/rest/v1/posts",
                                         "/rest/v1/tasks"};
@@ -41,16 +33,7 @@ class ShortcutsUiTest : public QObject
 
     QQuickWindow *window() const { return app->window(); }
 
-    // The item with this name on screen (pages below the one in view keep theirs, hidden).
-    QQuickItem *named(const QString &objectName) const
-    {
-        QList<QQuickItem *> all;
-        collectNamed(window()->contentItem(), objectName, all);
-        for (QQuickItem *item : all)
-            if (ui::isShown(item))
-                return item;
-        return nullptr;
-    }
+    QQuickItem *named(const QString &objectName) const { return ui::findShown(window(), objectName); }
 
     bool openSection(int index)
     {

@@ -6,8 +6,8 @@
 #include "core/theme/veloria_theme.h"
 
 #include <QDir>
-#include <QFile>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -60,6 +60,25 @@ QQuickItem *findIn(QQuickItem *item, const QString &objectName)
 QQuickItem *findItem(QQuickWindow *window, const QString &objectName)
 {
     return window ? findIn(window->contentItem(), objectName) : nullptr;
+}
+
+namespace {
+QQuickItem *findShownIn(QQuickItem *item, const QString &objectName)
+{
+    if (!item->isVisible() || item->opacity() <= 0)
+        return nullptr;
+    if (item->objectName() == objectName)
+        return item;
+    for (QQuickItem *child : item->childItems())
+        if (QQuickItem *found = findShownIn(child, objectName))
+            return found;
+    return nullptr;
+}
+} // namespace
+
+QQuickItem *findShown(QQuickWindow *window, const QString &objectName)
+{
+    return window ? findShownIn(window->contentItem(), objectName) : nullptr;
 }
 
 bool shown(QQuickWindow *window, const QString &objectName)

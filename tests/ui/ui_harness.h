@@ -28,6 +28,9 @@ QStringList takeMessages();
 
 // The item with this objectName anywhere in the window, or null.
 QQuickItem *findItem(QQuickWindow *window, const QString &objectName);
+// The item with this objectName that is on screen, or null: pages below the one in view keep their items
+// (hidden) under the same names.
+QQuickItem *findShown(QQuickWindow *window, const QString &objectName);
 // Visible on screen: itself and every ancestor visible with some opacity.
 bool isShown(const QQuickItem *item);
 // Whether the item with this objectName exists and is shown.
