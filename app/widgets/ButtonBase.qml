@@ -61,11 +61,13 @@ T.Button {
             acceptedButtons: Qt.AllButtons
             cursorShape: Qt.BusyCursor
         }
-        // In the background, so it shows whatever content a page gives the button.
+        // In the background, so it shows whatever content a page gives the button; above the fill. Before
+        // the text, or in the middle of a button that draws its own label (and hides it while busy).
         VeloriaSpinner {
             objectName: "buttonSpinner"
+            z: 1
             visible: control.busy
-            x: 16
+            x: control.text.length > 0 ? 16 : (parent.width - width) / 2
             anchors.verticalCenter: parent.verticalCenter
             size: 18
             color: control.shownText

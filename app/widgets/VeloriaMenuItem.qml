@@ -5,7 +5,7 @@ import Veloria
 // An entry of VeloriaMenu: its text (plain) with an optional icon or a `lead` item of the page's own
 // (a colour swatch); `danger` colours what cannot be undone.
 T.MenuItem {
-    id: item
+    id: entry
     property string iconName: ""
     property bool danger: false
     property Component lead: null
@@ -20,30 +20,30 @@ T.MenuItem {
     Accessible.name: text
 
     contentItem: Row {
-        spacing: item.spacing
+        spacing: entry.spacing
         Loader {
-            active: item.lead !== null || item.iconName.length > 0
+            active: entry.lead !== null || entry.iconName.length > 0
             visible: active
             anchors.verticalCenter: parent.verticalCenter
             width: 18
             height: 18
-            sourceComponent: item.lead !== null ? item.lead : menuIcon
+            sourceComponent: entry.lead !== null ? entry.lead : menuIcon
         }
         PlainText {
             anchors.verticalCenter: parent.verticalCenter
-            text: item.text
+            text: entry.text
             font: VeloriaTheme.font("PlusJakarta", 600, 14)
-            color: item.enabled ? item.textColor : VeloriaThemeHelpers.veloriaMutedText
+            color: entry.enabled ? entry.textColor : VeloriaThemeHelpers.veloriaMutedText
         }
     }
     Component {
         id: menuIcon
-        VeloriaIcon { name: item.iconName; size: 18; color: item.textColor }
+        VeloriaIcon { name: entry.iconName; size: 18; color: entry.textColor }
     }
     background: Rectangle {
         implicitWidth: 168
         radius: 10
-        color: item.down ? VeloriaThemeHelpers.softTint
-                         : (item.highlighted || item.hovered ? VeloriaThemeHelpers.inputFill : "transparent")
+        color: entry.down ? VeloriaThemeHelpers.softTint
+                         : (entry.highlighted || entry.hovered ? VeloriaThemeHelpers.inputFill : "transparent")
     }
 }

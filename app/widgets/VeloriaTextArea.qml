@@ -3,7 +3,8 @@ import QtQuick.Controls
 import Veloria
 
 // A filled, rounded multi-line input with its label above the text, between minLines and maxLines tall
-// (scrolling beyond), and a character counter when maxLength is set.
+// (scrolling beyond), and a character counter when maxLength is set. A click anywhere in its box puts the
+// keyboard in it.
 Column {
     id: box
     property alias text: area.text
@@ -13,6 +14,8 @@ Column {
     // At most this many characters (0: no limit), with a counter; a cut never splits a character.
     property int maxLength: 0
     property string hint: ""
+    // What a screen reader calls it; the label unless the page shows its name elsewhere.
+    property string accessibleName: label
     // One paragraph that wraps: Enter gives accepted() instead of a new line.
     property bool singleParagraph: false
     signal accepted()
@@ -36,10 +39,22 @@ Column {
         border.color: area.activeFocus ? VeloriaThemeHelpers.accent : VeloriaThemeHelpers.veloriaBorder
         opacity: box.enabled ? 1 : 0.6
 
+        // Presses beside the text (the label, the margins) focus it too; the text takes its own.
+        MouseArea {
+            anchors.fill: parent
+            enabled: box.enabled
+            cursorShape: Qt.IBeamCursor
+            onPressed: {
+                area.forceActiveFocus()
+                area.cursorPosition = area.length
+            }
+        }
+
         Text {
             id: labelText
             x: 16
             y: 8
+            height: box.label.length > 0 ? implicitHeight : 0
             text: box.label
             font: VeloriaTheme.font("PlusJakarta", 400, 12)
             color: area.activeFocus ? VeloriaThemeHelpers.accent : VeloriaThemeHelpers.veloriaMutedText
@@ -48,7 +63,7 @@ Column {
         Flickable {
             id: flick
             x: 16
-            y: labelText.y + labelText.height + 6
+            y: box.label.length > 0 ? labelText.y + labelText.height + 6 : 14
             width: parent.width - 32
             height: parent.height - y - 12
             contentHeight: area.contentHeight
@@ -70,6 +85,8 @@ Column {
                 id: area
                 objectName: box.objectName.length > 0 ? box.objectName + "Input" : ""
                 width: flick.width
+                // At least the box's height, so a press under the last line lands in the text.
+                height: Math.max(contentHeight, flick.height)
                 wrapMode: TextEdit.Wrap
                 font: VeloriaTheme.bodyLarge
                 color: VeloriaThemeHelpers.veloriaBodyText
@@ -77,7 +94,7 @@ Column {
                 selectedTextColor: "#FFFFFF"
                 selectByMouse: true
                 Accessible.role: Accessible.EditableText
-                Accessible.name: box.label
+                Accessible.name: box.accessibleName
                 Keys.onReturnPressed: event => {
                     event.accepted = box.singleParagraph
                     if (box.singleParagraph)

@@ -7,6 +7,7 @@
 #include "core/errors.h"
 #include "core/navigation/navigator.h"
 #include "core/store/preference_store.h"
+#include "features/community/post_card_state.h"
 #include "features/feedback/feedback_screen_state.h"
 #include "features/profile/edit_profile_screen_state.h"
 #include "features/profile/profile_screen_state.h"
@@ -18,7 +19,6 @@
 #include "services/profile_service.h"
 #include "services/saved_verse_service.h"
 #include "test_support.h"
-#include "widgets/community/post_card_state.h"
 
 #include <QBuffer>
 #include <QImage>

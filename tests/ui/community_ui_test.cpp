@@ -7,6 +7,7 @@
 #include "core/navigation/navigator.h"
 #include "core/store/preference_store.h"
 #include "core/theme/veloria_theme.h"
+#include "core/theme/veloria_theme_helpers.h"
 #include "features/community/comments_screen_state.h"
 #include "features/community/community_screen_state.h"
 #include "features/community/create_post_screen_state.h"
@@ -74,6 +75,42 @@ class CommunityUiTest : public QObject
     static QRectF sceneRect(QQuickItem *item)
     {
         return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+    }
+
+    // The item with this objectName inside `root`, or null.
+    static QQuickItem *findInside(QQuickItem *root, const QString &objectName)
+    {
+        for (QQuickItem *child : root->childItems()) {
+            if (child->objectName() == objectName)
+                return child;
+            if (QQuickItem *found = findInside(child, objectName))
+                return found;
+        }
+        return nullptr;
+    }
+
+    // The shown item whose text is exactly `text` (an entry of a drop-down list has no name of its own).
+    static QQuickItem *shownWithText(QQuickItem *root, const QString &text)
+    {
+        for (QQuickItem *child : root->childItems()) {
+            if (ui::isShown(child) && child->inherits("QQuickAbstractButton") &&
+                child->property("text").toString() == text)
+                return child;
+            if (QQuickItem *found = shownWithText(child, text))
+                return found;
+        }
+        return nullptr;
+    }
+
+    // Clicks the one item with this objectName on screen (a card's button), once the page has settled.
+    static bool clickTheOnly(QQuickWindow *window, const QString &objectName)
+    {
+        if (!QTest::qWaitFor([&] { return shownItems(window->contentItem(), objectName).size() == 1; },
+                             10000))
+            return false;
+        QTest::qWait(300);
+        ui::click(window, shownItems(window->contentItem(), objectName).first());
+        return true;
     }
 
     void lightOrDark()
@@ -259,6 +296,123 @@ private slots:
         QCOMPARE(state->visibility(), QString("private"));
         QTest::qWait(300);
         ui::screenshot(window, "community-editor-edit-" + themeName());
+    }
+
+    // A reader's "…" menu and the report dialog are drawn in the app's colours in both themes (the menu's
+    // surface is the card colour, not the stock style's), and the report walks through them by mouse: the
+    // reason chosen in the drop-down is the one stored.
+    void reportCommentThroughTheMenu()
+    {
+        auto app = open("CommentsScreen", {{"postId", adaPost}});
+        QQuickWindow *window = app->window();
+        QVERIFY(clickTheOnly(window, "commentMenuButton"));
+        QQuickItem *reportItem = ui::waitForItem(window, "reportCommentItem");
+        QVERIFY(reportItem);
+        QTest::qWait(300); // the menu's fade-in
+        const QRectF itemBox = sceneRect(reportItem);
+        const QImage shot = ui::screenshot(window, "community-comment-menu-" + themeName());
+        const qreal dpr = shot.devicePixelRatio();
+        const QColor surface =
+            shot.pixelColor(QPointF(itemBox.center().x(), itemBox.bottom() + 3).toPoint() * dpr);
+        QVERIFY2(ui::colorDistance(surface, VeloriaThemeHelpers::instance()->veloriaSoftCard()) < 16,
+                 qPrintable("menu surface " + surface.name()));
+
+        ui::click(window, reportItem);
+        QQuickItem *reason = ui::waitForItem(window, "reportReason");
+        QVERIFY(reason);
+        QTest::qWait(300);
+        QCOMPARE(reason->property("currentText").toString(), QString("Inappropriate content"));
+        ui::click(window, reason);
+        QQuickItem *spam = nullptr;
+        QTRY_VERIFY((spam = shownWithText(window->contentItem(), "Spam or misleading")));
+        QTest::qWait(200);
+        ui::screenshot(window, "community-report-reasons-" + themeName());
+        ui::click(window, spam);
+        QTRY_COMPARE(reason->property("currentText").toString(), QString("Spam or misleading"));
+        QVERIFY(ui::click(window, "reportAccept"));
+        QCOMPARE(snackbarText(window), QString("Thanks. This comment has been reported."));
+        const QString comment = test::psql("select id from comments where post_id = '" + adaPost +
+                                           "' and user_id = '" + ben.id + "'");
+        QCOMPARE(test::psql("select reason from reports where target_type = 'comment' and target_id = '" +
+                            comment + "' and reporter_id = '" + ada.id +
+                            "' order by created_at desc limit 1"),
+                 QByteArray("Spam or misleading"));
+    }
+
+    // The author edits a comment in the app's dialog: typed text replaces the old one and the card says
+    // "Edited".
+    void editCommentInTheDialog()
+    {
+        auto app = open("CommentsScreen", {{"postId", adaPost}});
+        QQuickWindow *window = app->window();
+        QVERIFY(clickTheOnly(window, "editCommentButton"));
+        QQuickItem *input = ui::waitForItem(window, "editCommentTextInput");
+        QVERIFY(input);
+        QTRY_VERIFY(input->hasActiveFocus());
+        QTest::qWait(300);
+        ui::screenshot(window, "community-edit-comment-" + themeName());
+        ui::pressKeys(window, QKeySequence::SelectAll);
+        const QString edited = "Thank you so much, Samuel (" + themeName() + ").";
+        ui::typeText(window, edited);
+        QVERIFY(ui::click(window, "saveCommentButton"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                for (QQuickItem *each : shownItems(window->contentItem(), "commentText"))
+                    if (each->property("text").toString() == edited)
+                        return true;
+                return false;
+            }(),
+            10000);
+        QTRY_VERIFY(!ui::shown(window, "editCommentTextInput"));
+    }
+
+    // A press anywhere in a multi-line input's box puts the keyboard there (its label, its empty lines);
+    // a press on the page beside the inputs takes it away.
+    void multiLineInputsTakeTheKeyboardFromAnywhereInTheirBox_data()
+    {
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("background");
+        QTest::newRow("post editor") << "CreatePostScreen"
+                                     << "postText"
+                                     << "editorBackground";
+        QTest::newRow("profile bio") << "EditProfileScreen"
+                                     << "bioInput"
+                                     << "editProfileBackground";
+        QTest::newRow("favourite verse") << "EditProfileScreen"
+                                         << "verseInput"
+                                         << "editProfileBackground";
+    }
+    void multiLineInputsTakeTheKeyboardFromAnywhereInTheirBox()
+    {
+        QFETCH(QString, page);
+        QFETCH(QString, field);
+        QFETCH(QString, background);
+        QVariantMap properties;
+        if (page == "EditProfileScreen")
+            properties.insert("profile", await(ProfileService::getProfile())->toVariantMap());
+        auto app = open(page, properties);
+        QQuickWindow *window = app->window();
+        QQuickItem *box = ui::waitForItem(window, field);
+        QVERIFY(box);
+        QQuickItem *input = ui::findItem(window, field + "Input");
+        QVERIFY(input);
+        QQuickItem *frame = box->childItems().first(); // the box, without the counter under it
+        QTest::qWait(300);
+        // Beside or under the text, the bottom margin, the top margin by the label (which puts the caret
+        // at the end).
+        const QList<QPointF> spots{{frame->width() / 2, frame->height() * 0.6},
+                                   {frame->width() - 24, frame->height() - 8},
+                                   {frame->width() - 12, 6}};
+        for (const QPointF spot : spots) {
+            ui::clickAt(window, ui::findItem(window, background), {4, 4});
+            QTRY_VERIFY2(!input->hasActiveFocus(), "a press beside the inputs takes the keyboard away");
+            ui::clickAt(window, frame, spot);
+            QTRY_VERIFY2(input->hasActiveFocus(),
+                         qPrintable(QString("a press at %1,%2 of the box").arg(spot.x()).arg(spot.y())));
+        }
+        ui::typeText(window, "!");
+        QVERIFY(input->property("text").toString().endsWith("!"));
     }
 
     void blankPostIsRefused()

@@ -7,8 +7,12 @@
 #include "core/backend/backend_client.h"
 #include "core/clock.h"
 #include "core/navigation/navigator.h"
+#include "models/saved_verse_model.h"
+#include "services/community_service.h"
 #include "services/journal_service.h"
 #include "services/planner_service.h"
+#include "services/profile_service.h"
+#include "services/saved_verse_service.h"
 #include "slow_proxy.h"
 #include "task_wait.h"
 #include "test_support.h"
@@ -23,7 +27,7 @@ class OnePressUiTest : public QObject
     Q_OBJECT
 
     std::unique_ptr<test::SlowProxy> proxy;
-    QString userId;
+    QString userId, ownPost;
 
     int rows(const QString &table) const
     {
@@ -63,6 +67,9 @@ private slots:
         userId = user.id;
         test::psql(QString("insert into profiles (id, username) values ('%1', 'Lydia');").arg(userId));
         await(BackendClient::instance().auth().signInWithPassword(user.email, "correct horse 1"));
+        await(CommunityService::createPost("Pray for the harvest.", "prayer", "public"));
+        ownPost = await(ProfileService::getUserPosts(user.id)).first().id;
+        await(CommunityService::createComment(ownPost, "Amen to that."));
     }
 
     void cleanup() { VELORIA_NO_MESSAGES(); }
@@ -232,6 +239,109 @@ private slots:
         }
         // Both presses are in; the write's answer takes the proxy's delay.
         QTest::qWait(4 * proxy->delayMs());
+        QCOMPARE(proxy->requests(method, path), 1);
+    }
+
+    // More community and Bible writes, each pressed twice as a user would (a double click on the button
+    // that writes, after whatever the user does first to get there).
+    void sectionWriteSentOnce_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<QByteArray>("path");
+        // (writeStoredOnce counts the stored post; this row looks at the button while it is on its way.)
+        QTest::newRow("publish a post, the button turning")
+            << "publish" << QByteArray("POST") << QByteArray("/rest/v1/posts");
+        QTest::newRow("save a comment edit")
+            << "editComment" << QByteArray("PATCH") << QByteArray("/rest/v1/comments");
+        QTest::newRow("like a post") << "like" << QByteArray("POST") << QByteArray("/rest/v1/likes");
+        QTest::newRow("save the profile")
+            << "profile" << QByteArray("POST") << QByteArray("/rest/v1/profiles");
+        // Every load of the list also sends the device's copy up, so the saves are counted in the
+        // database.
+        QTest::newRow("save a verse") << "saveVerse" << QByteArray() << QByteArray();
+        QTest::newRow("remove a verse")
+            << "removeVerse" << QByteArray("DELETE") << QByteArray("/rest/v1/saved_verses");
+    }
+    void sectionWriteSentOnce()
+    {
+        QFETCH(QString, action);
+        QFETCH(QByteArray, method);
+        QFETCH(QByteArray, path);
+        if (action == "removeVerse")
+            await(SavedVerseService::saveVerse(SavedVerseModel(
+                "one-press-verse", "Psalm 121:1", "I will lift up my eyes to the hills.", {}, {}, false)));
+        std::unique_ptr<AppWindow> app;
+        QString button;
+        if (action == "publish") {
+            app = ui::openPage("CreatePostScreen");
+            QVERIFY(ui::typeInto(app->window(), "postText", "Sowing in tears, reaping in joy."));
+            button = "publishButton";
+        } else if (action == "editComment") {
+            app = ui::openPage("CommentsScreen", {{"postId", ownPost}});
+            QVERIFY(ui::click(app->window(), "editCommentButton", 15000));
+            QQuickItem *input = ui::waitForItem(app->window(), "editCommentTextInput");
+            QVERIFY(input);
+            QTRY_VERIFY(input->hasActiveFocus());
+            ui::typeText(app->window(), " Truly.");
+            button = "saveCommentButton";
+        } else if (action == "like") {
+            app = ui::openPage("CommunityScreen");
+            button = "likeButton";
+        } else if (action == "profile") {
+            app = ui::openPage("EditProfileScreen",
+                               {{"profile", await(ProfileService::getProfile())->toVariantMap()}});
+            button = "saveProfileButton";
+        } else if (action == "saveVerse") {
+            app = ui::openPage("BibleSearchScreen");
+            QVERIFY(ui::typeInto(app->window(), "searchField", "John 3:16"));
+            ui::pressKey(app->window(), Qt::Key_Return);
+            QVERIFY(ui::waitForItem(app->window(), "resultCard", 15000));
+            button = "saveButton";
+        } else if (action == "removeVerse") {
+            app = ui::openPage("BibleSearchScreen");
+            QVERIFY(ui::click(app->window(), "savedMenuButton", 15000));
+            QVERIFY(ui::click(app->window(), "removeVerseItem"));
+            button = "confirmRemove";
+        }
+        QQuickWindow *window = app->window();
+        QQuickItem *target = ui::waitForItem(window, button, 15000);
+        QVERIFY(target);
+        QTest::qWait(400); // page and dialog transitions
+        proxy->clearRequests();
+        ui::doubleClick(window, target);
+        if (action == "publish") {
+            // The button turns in its middle while the post is on its way; its label steps aside.
+            QQuickItem *spinner = nullptr;
+            for (QQuickItem *child : target->findChildren<QQuickItem *>())
+                if (child->objectName() == "buttonSpinner")
+                    spinner = child;
+            QVERIFY(spinner && ui::isShown(spinner));
+            QVERIFY(!ui::shown(window, "publishLabel"));
+            QVERIFY(qAbs(spinner->mapToScene(QPointF(spinner->width() / 2, 0)).x() -
+                         target->mapToScene(QPointF(target->width() / 2, 0)).x()) < 2);
+            // Drawn over the button's fill, not under it.
+            const QImage shot = ui::screenshot(window, "one-press-publishing");
+            const QRectF box = spinner->mapRectToScene(QRectF(0, 0, spinner->width(), spinner->height()));
+            const QColor fill =
+                shot.pixelColor((box.topLeft() - QPointF(6, 0)).toPoint() * shot.devicePixelRatio());
+            int drawn = 0;
+            for (int y = int(box.top()); y < int(box.bottom()); ++y)
+                for (int x = int(box.left()); x < int(box.right()); ++x)
+                    drawn +=
+                        ui::colorDistance(shot.pixelColor(QPoint(x, y) * shot.devicePixelRatio()), fill) > 80;
+            QVERIFY2(drawn > 10, qPrintable(QString("%1 spinner pixels").arg(drawn)));
+        }
+        QTest::qWait(4 * proxy->delayMs());
+        if (action == "saveVerse") {
+            QTRY_VERIFY_WITH_TIMEOUT(!ui::findItem(window, "saveButton")->property("busy").toBool(), 10000);
+            QCOMPARE(test::psql("select count(*) from saved_verses where user_id = '" + userId +
+                                "' and reference = 'John 3:16'"),
+                     QByteArray("1"));
+            return;
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(proxy->requests(method, path), 1, 10000);
+        QTest::qWait(proxy->delayMs());
         QCOMPARE(proxy->requests(method, path), 1);
     }
 };

@@ -1,6 +1,6 @@
 // The feed's rows change one by one on a reload (updated, inserted, moved, removed), never by a reset, so a
 // list view keeps its delegates and scroll position.
-#include "widgets/community/keyed_list_model.h"
+#include "core/keyed_list_model.h"
 
 #include <QSignalSpy>
 #include <QtTest>

@@ -15,6 +15,25 @@
 
 namespace veloria {
 
+namespace {
+
+// Marks a write of the page as running (flag set, announced) until the returned guard goes; then clears it
+// again, unless the page went first.
+template <typename Announce>
+[[nodiscard]] auto runningUntilDone(BibleSearchScreenState *state, bool &flag, Announce announce)
+{
+    flag = true;
+    announce();
+    return qScopeGuard([shown = StillShown(state), &flag, announce] {
+        if (shown) {
+            flag = false;
+            announce();
+        }
+    });
+}
+
+} // namespace
+
 BibleSearchScreenState::BibleSearchScreenState(QObject *parent) : QObject(parent) {}
 
 const QList<BibleSearchScreenState::Topic> &BibleSearchScreenState::topicTable()
@@ -50,6 +69,7 @@ void BibleSearchScreenState::setSavedFilter(const QString &value)
     if (value == filter)
         return;
     filter = value;
+    showSaved();
     emit changed();
 }
 
@@ -78,6 +98,7 @@ QCoro::Task<void> BibleSearchScreenState::loadSavedVerses()
         if (!shown)
             co_return;
         saved = std::move(verses);
+        showSaved();
         emit changed();
     } catch (const std::exception &) {
         // The list stays as it was.
@@ -139,14 +160,7 @@ QCoro::Task<void> BibleSearchScreenState::saveCurrentVerse()
     StillShown shown(this);
     if (verse.isEmpty() || reference.isEmpty() || isSaving)
         co_return; // a second press while a save runs does nothing
-    isSaving = true;
-    emit changed();
-    const auto done = qScopeGuard([this, shown] {
-        if (shown) {
-            isSaving = false;
-            emit changed();
-        }
-    });
+    const auto done = runningUntilDone(this, isSaving, [this] { emit changed(); });
     const QString id = Clock::now().toString(Qt::ISODateWithMs);
     const SavedVerseModel model(id, reference, verse, noteText.trimmed(),
                                 Clock::now().toString(Qt::ISODateWithMs), highlight,
@@ -169,6 +183,9 @@ QCoro::Task<void> BibleSearchScreenState::saveCurrentVerse()
 QCoro::Task<void> BibleSearchScreenState::deleteSavedVerse(QString id)
 {
     StillShown shown(this);
+    if (isRemoving)
+        co_return; // a second press while a removal runs does nothing
+    const auto done = runningUntilDone(this, isRemoving, [this] { emit removingChanged(); });
     try {
         co_await SavedVerseService::deleteVerse(id);
     } catch (const std::exception &) {

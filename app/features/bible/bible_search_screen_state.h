@@ -2,6 +2,7 @@
 // The Bible section: look-up by reference or topic, the result with note and highlight, saved verses with
 // their filters, and the switch to the faith progress view.
 
+#include "core/keyed_list_model.h"
 #include "models/saved_verse_model.h"
 
 #include <QObject>
@@ -29,7 +30,10 @@ class BibleSearchScreenState : public QObject, public QQmlParserStatus
     Q_PROPERTY(QString savedFilter READ savedFilter WRITE setSavedFilter NOTIFY changed)
     Q_PROPERTY(int view MEMBER view NOTIFY changed)
     Q_PROPERTY(int savedCount READ savedCount NOTIFY changed)
-    Q_PROPERTY(QVariantList shownVerses READ shownVerses NOTIFY changed)
+    // The saved verses the filter lets through, as rows for a list view.
+    Q_PROPERTY(veloria::KeyedListModel *savedModel READ savedModel CONSTANT)
+    // A removal is on its way; another one waits until it is done.
+    Q_PROPERTY(bool removing READ removing NOTIFY removingChanged)
     Q_PROPERTY(QVariantList topics READ topics CONSTANT)
 
 public:
@@ -56,6 +60,8 @@ public:
     int savedCount() const { return int(saved.size()); }
     const QList<SavedVerseModel> &savedVerses() const { return saved; }
     QVariantList shownVerses() const;
+    KeyedListModel *savedModel() { return &savedRows; }
+    bool removing() const { return isRemoving; }
     QVariantList topics() const;
 
     QCoro::Task<void> loadSavedVerses();
@@ -83,6 +89,7 @@ signals:
     // Every finished search and load, for tests.
     void searched();
     void savedLoaded();
+    void removingChanged();
 
 private:
     QString searchText, noteText, verse, reference, error, filter = QStringLiteral("all");
@@ -90,6 +97,10 @@ private:
     bool isSaving = false;
     int view = 0;
     QList<SavedVerseModel> saved;
+    KeyedListModel savedRows;
+    bool isRemoving = false;
+
+    void showSaved() { savedRows.setRows(shownVerses()); }
 };
 
 } // namespace veloria

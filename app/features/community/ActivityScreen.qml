@@ -9,7 +9,7 @@ Page {
     ActivityScreenState { id: screenState }
 
     background: Rectangle { color: VeloriaTheme.background }
-    header: CommunityPageHeader { title: "Activity" }
+    header: PageHeader { title: "Activity" }
 
     PageShortcut { page: page; sequences: [StandardKey.Refresh, "Ctrl+R"]; onActivated: screenState.reload() }
 
@@ -28,7 +28,7 @@ Page {
         anchors.centerIn: parent
         width: Math.min(420, page.width - 48)
         spacing: 10
-        CommunityIcon {
+        VeloriaIcon {
             anchors.horizontalCenter: parent.horizontalCenter
             name: "bell"
             size: 44
@@ -90,10 +90,10 @@ Page {
                 height: 44
                 radius: 22
                 color: VeloriaThemeHelpers.bubble
-                CommunityIcon {
+                VeloriaIcon {
                     anchors.centerIn: parent
                     name: entry.modelData.icon === "favorite" ? "heart"
-                        : entry.modelData.icon === "campaign" ? "campaign" : "chat"
+                        : entry.modelData.icon === "campaign" ? "campaign" : "comment"
                     filled: entry.modelData.icon === "favorite"
                     size: 22
                     color: VeloriaThemeHelpers.veloriaTitleColor

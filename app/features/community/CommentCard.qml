@@ -29,7 +29,7 @@ Rectangle {
         height: 36
         radius: 18
         color: VeloriaThemeHelpers.bubble
-        Text {
+        PlainText {
             anchors.centerIn: parent
             text: cardState.comment.authorInitial || ""
             font: VeloriaTheme.titleSmall
@@ -90,71 +90,90 @@ Rectangle {
             visible: cardState.comment.isOwner === true
             spacing: 4
             TextButton {
+                id: editButton
                 objectName: "editCommentButton"
                 height: 32
                 text: "Edit"
-                leftPadding: 34
                 onClicked: editDialog.open()
-                CommunityIcon { x: 10; anchors.verticalCenter: parent.verticalCenter; name: "edit"; size: 16; color: VeloriaTheme.textButton }
+                enabled: !cardState.busy
+                contentItem: IconLabel { iconName: "edit"; text: editButton.text; color: editButton.shownText; font: editButton.font }
             }
             TextButton {
+                id: deleteButton
                 objectName: "deleteCommentButton"
                 height: 32
                 text: "Delete"
-                leftPadding: 34
                 onClicked: deleteDialog.open()
-                CommunityIcon { x: 10; anchors.verticalCenter: parent.verticalCenter; name: "delete"; size: 16; color: VeloriaTheme.textButton }
+                enabled: !cardState.busy
+                contentItem: IconLabel { iconName: "delete"; text: deleteButton.text; color: deleteButton.shownText; font: deleteButton.font }
             }
         }
     }
 
-    CommunityIconButton {
+    IconButton {
         id: reportButton
         objectName: "commentMenuButton"
         visible: cardState.comment.isOwner !== true
         anchors.right: parent.right
         anchors.rightMargin: 6
         y: 8
-        iconName: "more"
+        iconName: "more_vert"
+        iconSize: 22
         iconColor: VeloriaThemeHelpers.veloriaMutedText
-        tip: "Comment options"
-        onClicked: menu.popup(reportButton, 0, reportButton.height)
+        tooltip: "Comment options"
+        onClicked: menu.popup(reportButton, reportButton.width - menu.width, reportButton.height)
     }
 
-    Menu {
+    VeloriaMenu {
         id: menu
-        MenuItem { text: "Report"; onTriggered: reportDialog.open() }
+        objectName: "commentMenu"
+        VeloriaMenuItem {
+            objectName: "reportCommentItem"
+            text: "Report"
+            iconName: "flag"
+            onTriggered: reportDialog.open()
+        }
     }
 
-    Dialog {
+    // Stays open while the edit is on its way and closes once it is stored, so a failed edit keeps its text.
+    VeloriaDialog {
         id: editDialog
         objectName: "editCommentDialog"
-        parent: Overlay.overlay
-        anchors.centerIn: Overlay.overlay
-        width: Math.min(480, Overlay.overlay ? Overlay.overlay.width - 48 : 480)
-        modal: true
+        width: Math.min(480, parent ? parent.width - 48 : 480)
         title: "Edit comment"
+        acceptText: "Save"
+        rejectText: "Cancel"
+        acceptName: "saveCommentButton"
+        acceptCloses: false
+        busy: cardState.busy
         onAboutToShow: editArea.text = cardState.comment.content || ""
-        ScrollView {
-            width: parent.width
-            // Three to six lines.
-            height: Math.min(Math.max(editArea.contentHeight, editArea.font.pixelSize * 1.45 * 3), editArea.font.pixelSize * 1.45 * 6) + 24
-            TextArea {
-                id: editArea
-                wrapMode: TextEdit.Wrap
-                placeholderText: "Update your comment..."
-                font: VeloriaTheme.bodyLarge
-            }
+        onOpened: {
+            editArea.input.forceActiveFocus()
+            editArea.input.cursorPosition = editArea.input.length
         }
-        footer: DialogButtonBox {
-            TextButton { text: "Cancel"; DialogButtonBox.buttonRole: DialogButtonBox.RejectRole }
-            TextButton { text: "Save"; DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole }
+        onAcceptPressed: {
+            if (editArea.text.trim().length === 0)
+                close() // an empty edit is dropped
+            else
+                cardState.edit(editArea.text)
         }
-        onAccepted: cardState.edit(editArea.text)
+        VeloriaTextArea {
+            id: editArea
+            objectName: "editCommentText"
+            width: parent ? parent.width : implicitWidth
+            minLines: 3
+            maxLines: 6
+            hint: "Update your comment..."
+        }
+        Connections {
+            target: cardState
+            function onChanged() { editDialog.close() }
+        }
     }
 
     ConfirmDialog {
         id: deleteDialog
+        objectName: "deleteCommentDialog"
         title: "Delete comment?"
         text: "This comment will be removed from the conversation."
         onAccepted: cardState.remove()
@@ -162,7 +181,7 @@ Rectangle {
 
     ReportDialog {
         id: reportDialog
-        parent: Overlay.overlay
+        objectName: "reportCommentDialog"
         title: "Report comment"
         reasons: cardState.reportReasons
         onReported: reason => cardState.report(reason)

@@ -15,7 +15,7 @@ Page {
     }
 
     background: Rectangle { color: VeloriaTheme.background }
-    header: CommunityPageHeader { title: "Comments" }
+    header: PageHeader { title: "Comments" }
 
     PageShortcut { page: page; sequences: [StandardKey.Refresh, "Ctrl+R"]; onActivated: screenState.reload() }
 
@@ -38,9 +38,9 @@ Page {
             anchors.centerIn: list
             width: Math.min(420, frame.width - 48)
             spacing: 10
-            CommunityIcon {
+            VeloriaIcon {
                 anchors.horizontalCenter: parent.horizontalCenter
-                name: "chat"
+                name: "comment"
                 size: 44
                 color: VeloriaThemeHelpers.accent
             }
@@ -162,7 +162,7 @@ Page {
                         size: 22
                         color: VeloriaTheme.onFilledButton
                     }
-                    CommunityIcon {
+                    VeloriaIcon {
                         anchors.centerIn: parent
                         visible: !screenState.sending
                         name: "send"

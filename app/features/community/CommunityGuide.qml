@@ -10,7 +10,7 @@ Page {
     CommunityGuideState { id: screenState }
 
     background: Rectangle { color: VeloriaTheme.background }
-    header: CommunityPageHeader { title: screenState.title }
+    header: PageHeader { title: screenState.title }
 
     Flickable {
         anchors.fill: parent
@@ -51,7 +51,7 @@ Page {
                         height: 44
                         radius: 22
                         color: VeloriaThemeHelpers.bubble
-                        CommunityIcon {
+                        VeloriaIcon {
                             anchors.centerIn: parent
                             name: modelData.icon
                             color: VeloriaThemeHelpers.veloriaTitleColor

@@ -58,7 +58,7 @@ Item {
                         color: VeloriaThemeHelpers.veloriaMutedText
                     }
                 }
-                CommunityIconButton {
+                IconButton {
                     id: bell
                     objectName: "activityButton"
                     anchors.right: parent.right
@@ -66,7 +66,9 @@ Item {
                     anchors.rightMargin: 16
                     anchors.verticalCenter: parent.verticalCenter
                     iconName: "bell"
-                    tip: "Activity"
+                    iconSize: 22
+                    iconColor: VeloriaThemeHelpers.veloriaTitleColor
+                    tooltip: "Activity"
                     onClicked: screenState.openActivity()
                     Rectangle {
                         objectName: "activityBadge"
@@ -102,7 +104,7 @@ Item {
                     icon.source: ""
                     leftPadding: 40
                     onClicked: screenState.openGuide()
-                    CommunityIcon {
+                    VeloriaIcon {
                         x: 14
                         anchors.verticalCenter: parent.verticalCenter
                         name: "help"
@@ -128,7 +130,7 @@ Item {
                     text: "Refresh"
                     leftPadding: 40
                     onClicked: screenState.reload()
-                    CommunityIcon {
+                    VeloriaIcon {
                         x: 14
                         anchors.verticalCenter: parent.verticalCenter
                         name: "refresh"
@@ -157,7 +159,7 @@ Item {
                     id: emptyColumn
                     width: parent.width
                     spacing: 12
-                    CommunityIcon {
+                    VeloriaIcon {
                         anchors.horizontalCenter: parent.horizontalCenter
                         name: "forum"
                         size: 44
@@ -182,7 +184,7 @@ Item {
                         text: "Create Post"
                         leftPadding: 44
                         onClicked: screenState.openCreatePost()
-                        CommunityIcon {
+                        VeloriaIcon {
                             x: 16
                             anchors.verticalCenter: parent.verticalCenter
                             name: "plus"
@@ -226,7 +228,7 @@ Item {
         leftPadding: 48
         rightPadding: 28
         onClicked: screenState.openCreatePost()
-        CommunityIcon {
+        VeloriaIcon {
             x: 18
             anchors.verticalCenter: parent.verticalCenter
             name: "plus"

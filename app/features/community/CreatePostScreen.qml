@@ -15,24 +15,28 @@ Page {
     CreatePostScreenState {
         id: screenState
         onMessage: (text, durationMs) => toast.show(text, durationMs > 0 ? durationMs : 4000)
-        onClearFocus: page.forceActiveFocus()
+        onClearFocus: focusDrop.forceActiveFocus()
     }
 
     background: Rectangle { color: VeloriaTheme.background }
-    header: CommunityPageHeader { title: screenState.title }
+    header: PageHeader { title: screenState.title }
 
     PageShortcut { page: page; sequence: StandardKey.Save; onActivated: screenState.publishPost() }
-
-    // A click outside the fields drops the keyboard focus.
-    MouseArea {
-        anchors.fill: parent
-        onClicked: page.forceActiveFocus()
-    }
 
     Flickable {
         anchors.fill: parent
         contentHeight: column.implicitHeight + 64
         ScrollBar.vertical: ScrollBar {}
+
+        // A click outside the fields drops the keyboard focus: this area takes it (inside the Flickable,
+        // which takes the presses on its empty space; the page itself would hand it back to the field).
+        MouseArea {
+            id: focusDrop
+            objectName: "editorBackground"
+            width: page.width
+            height: Math.max(page.height, column.implicitHeight + 64)
+            onClicked: focusDrop.forceActiveFocus()
+        }
 
         Column {
             id: column
@@ -72,7 +76,7 @@ Page {
                     spacing: 12
 
                     Text { text: "Category"; font: VeloriaTheme.titleSmall; color: VeloriaThemeHelpers.veloriaTitleColor }
-                    ComboBox {
+                    VeloriaComboBox {
                         id: categoryBox
                         objectName: "categoryBox"
                         width: parent.width
@@ -106,7 +110,7 @@ Page {
                                 anchors.fill: parent
                                 onClicked: screenState.visibility = tile.modelData.value
                             }
-                            CommunityIcon {
+                            VeloriaIcon {
                                 x: 16
                                 anchors.verticalCenter: parent.verticalCenter
                                 name: tile.modelData.icon
@@ -132,33 +136,15 @@ Page {
 
                     Item { width: 1; height: 4 }
                     Text { text: "Your post"; font: VeloriaTheme.titleSmall; color: VeloriaThemeHelpers.veloriaTitleColor }
-                    Rectangle {
+                    VeloriaTextArea {
+                        objectName: "postText"
                         width: parent.width
-                        // 8 to 14 lines.
-                        height: Math.min(Math.max(contentArea.contentHeight, lineHeight * 8), lineHeight * 14) + 28
-                        readonly property real lineHeight: contentArea.font.pixelSize * 1.45
-                        radius: 18
-                        color: VeloriaThemeHelpers.inputFill
-                        border.width: contentArea.activeFocus ? 1.4 : 1
-                        border.color: contentArea.activeFocus ? VeloriaThemeHelpers.accent : VeloriaThemeHelpers.veloriaBorder
-                        ScrollView {
-                            anchors.fill: parent
-                            anchors.margins: 4
-                            TextArea {
-                                id: contentArea
-                                objectName: "postText"
-                                text: screenState.content
-                                onTextChanged: screenState.content = text
-                                wrapMode: TextEdit.Wrap
-                                placeholderText: "Share what's on your heart..."
-                                font: VeloriaTheme.bodyLarge
-                                color: VeloriaThemeHelpers.veloriaBodyText
-                                placeholderTextColor: VeloriaThemeHelpers.veloriaMutedText
-                                background: null
-                                padding: 12
-                                Accessible.name: "Your post"
-                            }
-                        }
+                        minLines: 8
+                        maxLines: 14
+                        hint: "Share what's on your heart..."
+                        accessibleName: "Your post"
+                        text: screenState.content
+                        onTextChanged: screenState.content = text
                     }
 
                     Item { width: 1; height: 6 }
@@ -167,7 +153,7 @@ Page {
                         objectName: "publishButton"
                         width: parent.width
                         height: 54
-                        enabled: !screenState.publishing
+                        busy: screenState.publishing
                         Accessible.name: screenState.buttonText
                         onClicked: screenState.publishPost()
                         // The shared button starts its label at the left; a full-width one centres it.
@@ -178,13 +164,6 @@ Page {
                             text: screenState.buttonText
                             font: VeloriaTheme.labelLarge
                             color: VeloriaTheme.onFilledButton
-                        }
-                        VeloriaLoadingScreen {
-                            anchors.fill: parent
-                            visible: screenState.publishing
-                            radius: height / 2
-                            clip: true
-                            message: "Loading your Veloria experience..."
                         }
                     }
                 }

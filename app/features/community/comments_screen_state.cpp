@@ -5,8 +5,8 @@
 #include "core/clock.h"
 #include "core/errors.h"
 #include "core/still_shown.h"
+#include "features/community/post_card_state.h"
 #include "services/community_service.h"
-#include "widgets/community/post_card_state.h"
 
 #include <QDebug>
 
@@ -142,7 +142,7 @@ QCoro::Task<void> CommentsScreenState::send()
     co_await loadComments();
 }
 
-CommentCardState::CommentCardState(QObject *parent) : QObject(parent) {}
+CommentCardState::CommentCardState(QObject *parent) : CommunityCardState(parent) {}
 
 void CommentCardState::setComment(const QVariantMap &value)
 {
@@ -152,37 +152,35 @@ void CommentCardState::setComment(const QVariantMap &value)
     emit commentChanged();
 }
 
-QStringList CommentCardState::reportReasons() const
-{
-    return CommunityService::reportReasons;
-}
-
 QCoro::Task<void> CommentCardState::editTask(QString text)
 {
     StillShown shown(this);
     const QString trimmed = text.trimmed();
     if (trimmed.isEmpty())
         co_return;
-    if (co_await PostCardState::attempt(CommunityService::updateComment(commentId(), trimmed),
-                                        u"Comment edit"_s) &&
-        shown)
+    const QString id = commentId();
+    auto editing =
+        write([id, trimmed] { return CommunityService::updateComment(id, trimmed); }, u"Comment edit"_s);
+    if (co_await editing && shown)
         emit changed();
 }
 
 QCoro::Task<void> CommentCardState::removeTask()
 {
     StillShown shown(this);
-    if (co_await PostCardState::attempt(CommunityService::deleteComment(commentId()), u"Comment delete"_s) &&
-        shown)
+    const QString id = commentId();
+    auto deleting = write([id] { return CommunityService::deleteComment(id); }, u"Comment delete"_s);
+    if (co_await deleting && shown)
         emit changed();
 }
 
 QCoro::Task<void> CommentCardState::reportTask(QString reason)
 {
     StillShown shown(this);
-    if (co_await PostCardState::attempt(CommunityService::reportComment(commentId(), reason),
-                                        u"Comment report"_s) &&
-        shown)
+    const QString id = commentId();
+    auto reporting =
+        write([id, reason] { return CommunityService::reportComment(id, reason); }, u"Comment report"_s);
+    if (co_await reporting && shown)
         emit message(u"Thanks. This comment has been reported."_s, 4000);
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The comments of one post, kept current through its own "comments-realtime-<post id>" channel.
 
+#include "core/keyed_list_model.h"
+#include "features/community/community_card_state.h"
 #include "models/comment_model.h"
-#include "widgets/community/keyed_list_model.h"
 
 #include <QObject>
 #include <QPointer>
@@ -84,20 +85,19 @@ private:
     QPointer<RealtimeChannel> channel;
 };
 
-// One comment card: edit and delete for its author, report for everyone else.
-class CommentCardState : public QObject
+// One comment card: edit and delete for its author, report for everyone else (its writes as
+// CommunityCardState runs them).
+class CommentCardState : public CommunityCardState
 {
     Q_OBJECT
     QML_ELEMENT
     Q_PROPERTY(QVariantMap comment READ comment WRITE setComment NOTIFY commentChanged)
-    Q_PROPERTY(QStringList reportReasons READ reportReasons CONSTANT)
 
 public:
     explicit CommentCardState(QObject *parent = nullptr);
 
     QVariantMap comment() const { return current; }
     void setComment(const QVariantMap &value);
-    QStringList reportReasons() const;
 
     // An edit that is blank once trimmed is dropped.
     Q_INVOKABLE void edit(const QString &text) { editTask(text); }
@@ -109,8 +109,6 @@ public:
 
 signals:
     void commentChanged();
-    void changed();
-    void message(const QString &text, int durationMs);
 
 private:
     QString commentId() const { return current.value(QStringLiteral("id")).toString(); }

@@ -6,9 +6,9 @@
 #include "core/navigation/navigator.h"
 #include "core/still_shown.h"
 #include "core/store/preference_store.h"
+#include "features/community/post_card_state.h"
 #include "services/activity_notification_service.h"
 #include "services/community_service.h"
-#include "widgets/community/post_card_state.h"
 
 #include <QDebug>
 #include <QSet>

@@ -2,9 +2,9 @@
 // The Community section: the feed kept current through the "community-feed" channel, the unread activity
 // badge, and the guide on a user's first visit.
 
+#include "core/keyed_list_model.h"
 #include "models/post_model.h"
 #include "services/community_service.h"
-#include "widgets/community/keyed_list_model.h"
 
 #include <QObject>
 #include <QPointer>

@@ -34,6 +34,16 @@ Page {
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
 
+        // A click outside the fields drops the keyboard focus: this area takes it (inside the Flickable,
+        // which takes the presses on its empty space; the page itself would hand it back to the field).
+        MouseArea {
+            id: focusDrop
+            objectName: "editProfileBackground"
+            width: page.width
+            height: Math.max(page.height, column.implicitHeight + 48)
+            onClicked: focusDrop.forceActiveFocus()
+        }
+
         Column {
             id: column
             width: Math.min(660, page.width - 48)

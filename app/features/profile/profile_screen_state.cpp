@@ -3,12 +3,12 @@
 #include "core/errors.h"
 #include "core/navigation/navigator.h"
 #include "core/still_shown.h"
+#include "features/community/post_card_state.h"
 #include "features/profile/session_user.h"
 #include "services/journal_service.h"
 #include "services/profile_identity.h"
 #include "services/profile_service.h"
 #include "services/saved_verse_service.h"
-#include "widgets/community/post_card_state.h"
 
 #include <QDebug>
 

@@ -2,7 +2,7 @@
 // The Profile section: the user's card, counts, own posts, saved verses and notes, gathered from the
 // services on every load.
 
-#include "widgets/community/keyed_list_model.h"
+#include "core/keyed_list_model.h"
 
 #include <QJsonObject>
 #include <QObject>

@@ -1,19 +1,16 @@
-#include "post_card_state.h"
+#include "features/community/post_card_state.h"
 
 #include "core/backend/backend_client.h"
 #include "core/clock.h"
-#include "core/errors.h"
 #include "core/navigation/navigator.h"
 #include "core/still_shown.h"
 #include "services/community_service.h"
-
-#include <QDebug>
 
 using namespace Qt::StringLiterals;
 
 namespace veloria {
 
-PostCardState::PostCardState(QObject *parent) : QObject(parent) {}
+PostCardState::PostCardState(QObject *parent) : CommunityCardState(parent) {}
 
 QString PostCardState::commentsLabel(int count)
 {
@@ -47,22 +44,6 @@ void PostCardState::setPost(const QVariantMap &value)
     emit postChanged();
 }
 
-QStringList PostCardState::reportReasons() const
-{
-    return CommunityService::reportReasons;
-}
-
-QCoro::Task<bool> PostCardState::attempt(QCoro::Task<void> write, QString label)
-{
-    try {
-        co_await write;
-        co_return true;
-    } catch (const std::exception &error) {
-        qDebug().noquote() << label + u" failed: "_s + errorText(error);
-        co_return false;
-    }
-}
-
 void PostCardState::toggleLike()
 {
     toggleLikeTask();
@@ -82,22 +63,6 @@ void PostCardState::remove()
 void PostCardState::report(const QString &reason)
 {
     reportTask(reason);
-}
-
-QCoro::Task<bool> PostCardState::write(std::function<QCoro::Task<void>()> start, QString label)
-{
-    if (writing)
-        co_return false;
-    StillShown shown(this);
-    writing = true;
-    emit busyChanged();
-    auto running = attempt(start(), label);
-    const bool worked = co_await running;
-    if (!shown)
-        co_return false;
-    writing = false;
-    emit busyChanged();
-    co_return worked;
 }
 
 QCoro::Task<void> PostCardState::toggleLikeTask()

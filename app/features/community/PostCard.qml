@@ -38,7 +38,7 @@ Rectangle {
                 radius: 20
                 anchors.verticalCenter: parent.verticalCenter
                 color: VeloriaThemeHelpers.bubble
-                Text {
+                PlainText {
                     anchors.centerIn: parent
                     text: cardState.post.authorInitial || ""
                     font: VeloriaTheme.titleMedium
@@ -73,9 +73,10 @@ Rectangle {
                         objectName: "privateMark"
                         visible: cardState.post.isPrivate === true
                         spacing: 3
-                        CommunityIcon {
+                        VeloriaIcon {
                             name: "lock"
                             size: 13
+                            color: VeloriaThemeHelpers.veloriaMutedText
                             anchors.verticalCenter: parent.verticalCenter
                         }
                         Text {
@@ -86,15 +87,16 @@ Rectangle {
                     }
                 }
             }
-            CommunityIconButton {
+            IconButton {
                 id: menuButton
                 objectName: "postMenuButton"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
-                iconName: "more"
+                iconName: "more_vert"
+                iconSize: 22
                 iconColor: VeloriaThemeHelpers.veloriaMutedText
-                tip: "Post options"
-                onClicked: menu.popup(menuButton, 0, menuButton.height)
+                tooltip: "Post options"
+                onClicked: menu.popup(menuButton, menuButton.width - menu.width, menuButton.height)
             }
         }
 
@@ -124,7 +126,7 @@ Rectangle {
                 contentItem: Row {
                     id: likeRow
                     spacing: 6
-                    CommunityIcon {
+                    VeloriaIcon {
                         name: "heart"
                         // Faded while the like is on its way.
                         opacity: cardState.busy ? 0.45 : 1
@@ -155,9 +157,10 @@ Rectangle {
                 contentItem: Row {
                     id: commentRow
                     spacing: 6
-                    CommunityIcon {
+                    VeloriaIcon {
                         name: "comment"
                         size: 21
+                        color: VeloriaThemeHelpers.veloriaMutedText
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     Text {
@@ -172,12 +175,34 @@ Rectangle {
         }
     }
 
-    Menu {
+    VeloriaMenu {
         id: menu
         objectName: "postMenu"
-        MenuItem { text: "Edit"; visible: cardState.post.isOwner === true; height: visible ? implicitHeight : 0; onTriggered: cardState.edit() }
-        MenuItem { text: "Delete"; visible: cardState.post.isOwner === true; height: visible ? implicitHeight : 0; onTriggered: deleteDialog.open() }
-        MenuItem { text: "Report"; visible: cardState.post.isOwner !== true; height: visible ? implicitHeight : 0; onTriggered: reportDialog.open() }
+        VeloriaMenuItem {
+            objectName: "editPostItem"
+            text: "Edit"
+            iconName: "edit"
+            visible: cardState.post.isOwner === true
+            height: visible ? implicitHeight : 0
+            onTriggered: cardState.edit()
+        }
+        VeloriaMenuItem {
+            objectName: "deletePostItem"
+            text: "Delete"
+            iconName: "delete"
+            danger: true
+            visible: cardState.post.isOwner === true
+            height: visible ? implicitHeight : 0
+            onTriggered: deleteDialog.open()
+        }
+        VeloriaMenuItem {
+            objectName: "reportPostItem"
+            text: "Report"
+            iconName: "flag"
+            visible: cardState.post.isOwner !== true
+            height: visible ? implicitHeight : 0
+            onTriggered: reportDialog.open()
+        }
     }
 
     ConfirmDialog {
@@ -191,7 +216,6 @@ Rectangle {
     ReportDialog {
         id: reportDialog
         objectName: "reportPostDialog"
-        parent: Overlay.overlay
         title: "Report post"
         reasons: cardState.reportReasons
         onReported: reason => cardState.report(reason)

@@ -5,14 +5,12 @@
 
 #include <QAbstractListModel>
 #include <QVariantList>
-#include <QtQml/qqmlregistration.h>
 
 namespace veloria {
 
 class KeyedListModel : public QAbstractListModel
 {
     Q_OBJECT
-    QML_ANONYMOUS
     Q_PROPERTY(int count READ rowCount NOTIFY countChanged)
 
 public:
