@@ -150,7 +150,7 @@ private slots:
         expectShown(0);
         Clock::set(at(monday.addDays(2), 8));
         expectShown(1);
-        const auto &first = server->shown[0];
+        const auto first = server->shown[0]; // a copy: the list grows below
         QCOMPARE(first.app, "Veloria");
         QCOMPARE(first.summary, "Time in the Word");
         QCOMPARE(first.body, "Take a quiet moment to read and reflect.");
