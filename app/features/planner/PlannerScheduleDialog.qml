@@ -33,7 +33,7 @@ VeloriaDialog {
             color: VeloriaThemeHelpers.veloriaBodyText
             wrapMode: Text.Wrap
         }
-        ComboBox {
+        VeloriaComboBox {
             id: priorityBox
             objectName: "schedulePriority"
             Layout.fillWidth: true
@@ -42,24 +42,6 @@ VeloriaDialog {
             currentIndex: model.indexOf(dialog.plannerState.schedulePriority)
             displayText: currentText + " priority"
             onActivated: index => dialog.plannerState.schedulePriority = model[index]
-            implicitHeight: 48
-            background: Rectangle {
-                radius: 14
-                color: VeloriaThemeHelpers.inputFill
-                border.color: priorityBox.activeFocus ? VeloriaThemeHelpers.accent : VeloriaThemeHelpers.veloriaBorder
-            }
-            contentItem: Text {
-                leftPadding: 14
-                text: priorityBox.displayText
-                verticalAlignment: Text.AlignVCenter
-                font: VeloriaTheme.font("PlusJakarta", 500, 15)
-                color: VeloriaThemeHelpers.veloriaBodyText
-            }
-            delegate: ItemDelegate {
-                width: priorityBox.width
-                text: modelData + " priority"
-                highlighted: priorityBox.highlightedIndex === index
-            }
         }
         TextButton {
             id: timeButton
