@@ -140,10 +140,9 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return startup->ready(); }, 10000));
         Navigator::instance()->open("SettingsScreen");
         QVERIFY(QTest::qWaitFor([&] { return shown(app->window(), "tileDarkMode"); }, 5000));
-        QTest::qWait(400); // the push transition
 
         // The app turns dark at once and keeps the choice; "System Default" stores "system".
-        ui::click(app->window(), ui::findItem(app->window(), "tileDarkMode"));
+        ui::clickWhenSettled(app->window(), ui::findItem(app->window(), "tileDarkMode"));
         VeloriaTheme::instance()->finishAnimation();
         QVERIFY(VeloriaTheme::instance()->isDark());
         QCOMPARE(PreferenceStore::instance().getString("theme_mode").value_or(QString()), QString("dark"));

@@ -221,9 +221,22 @@ QQuickItem *waitForItem(QQuickWindow *window, const QString &objectName, int tim
 
 void clickWhenSettled(QQuickWindow *window, QQuickItem *item)
 {
-    QTest::qWait(700);
-    if (item)
-        click(window, item);
+    if (!item)
+        return;
+    // A page still sliding in (a push, a scroll to the item) refuses or misplaces presses: wait until the
+    // item has kept its place for a quarter of a second, then give fades a moment more.
+    QPointF last = item->mapToScene(QPointF());
+    int stillTicks = 0;
+    QElapsedTimer waited;
+    waited.start();
+    while (stillTicks < 5 && waited.elapsed() < 5000) {
+        QTest::qWait(50);
+        const QPointF now = item->mapToScene(QPointF());
+        stillTicks = now == last ? stillTicks + 1 : 0;
+        last = now;
+    }
+    QTest::qWait(200);
+    click(window, item);
 }
 
 bool typeInto(QQuickWindow *window, const QString &objectName, const QString &text)
