@@ -40,7 +40,16 @@ Item {
             bottomPadding: screen.showsScripture ? 12 : 0
 
             BibleTitle {}
-            BibleViewSwitch { searchState: screenState }
+            // The section's two views; one is always chosen.
+            SegmentedControl {
+                objectName: "bibleViewSwitch"
+                width: parent.width
+                filled: true
+                segmentName: "segment"
+                options: [{ value: 0, label: "Scripture" }, { value: 1, label: "Faith Progress" }]
+                value: screenState.view
+                onChosen: (value) => screenState.view = value
+            }
             BibleCard {
                 visible: !screen.showsScripture
                 FaithProgress { width: parent.width }

@@ -14,7 +14,7 @@ Rectangle {
         anchors.fill: parent
         spacing: 0
 
-        PageBar { title: "Study Archives" }
+        PageHeader { Layout.fillWidth: true; title: "Study Archives" }
 
         Item {
             Layout.fillWidth: true

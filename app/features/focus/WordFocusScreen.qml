@@ -26,7 +26,8 @@ Rectangle {
         anchors.fill: parent
         spacing: 0
 
-        PageBar {
+        PageHeader {
+            Layout.fillWidth: true
             title: "Word Focus"
             IconButton {
                 objectName: "archiveButton"

@@ -17,7 +17,7 @@ Rectangle {
         anchors.fill: parent
         spacing: 0
 
-        PageBar { title: "Your Veloria journey" }
+        PageHeader { Layout.fillWidth: true; title: "Your Veloria journey" }
 
         Flickable {
             id: flick

@@ -16,7 +16,7 @@ Rectangle {
         anchors.fill: parent
         spacing: 0
 
-        PageBar { title: "Reminders" }
+        PageHeader { Layout.fillWidth: true; title: "Reminders" }
 
         Item {
             Layout.fillWidth: true
