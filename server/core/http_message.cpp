@@ -32,6 +32,11 @@ HttpResponse HttpResponse::rawJson(int status, QByteArray body)
     return r;
 }
 
+HttpResponse HttpResponse::error(int status, const QString &message)
+{
+    return json(status, QJsonObject{{"code", status}, {"message", message}});
+}
+
 HttpResponse HttpResponse::apiError(int status, const QString &code, const QString &message,
                                     const QString &details, const QString &hint)
 {

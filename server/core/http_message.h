@@ -32,6 +32,8 @@ struct HttpResponse
 
     static HttpResponse json(int status, const QJsonValue &value);
     static HttpResponse rawJson(int status, QByteArray body);
+    // The HTTP front's own error body: {"code": status, "message"}.
+    static HttpResponse error(int status, const QString &message);
     // The data API's error body: {"code", "message", "details", "hint"}.
     static HttpResponse apiError(int status, const QString &code, const QString &message,
                                  const QString &details = {}, const QString &hint = {});

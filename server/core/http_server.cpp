@@ -1,28 +1,41 @@
 #include "http_server.h"
 
 #include "database.h"
+#include "http_connection.h"
 #include "jwt.h"
 
+#include <QDateTime>
 #include <QHostAddress>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QThread>
 #include <QTimer>
+#include <QUrlQuery>
 #include <QWebSocket>
 #include <QWebSocketServer>
 
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sched.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace veloria::server {
 
 namespace {
 
-constexpr qsizetype maxHeaderBytes = 64 * 1024;
-// A request still running after this borrows one more worker, so slow ones cannot take every worker.
+// A request still running after this lends the I/O threads one more, so slow ones cannot take them all.
 constexpr qint64 slowRequestMs = 200;
 constexpr int maxBorrowedWorkers = 32; // each is a database connection too
+constexpr int watchIntervalMs = 50;
+constexpr qint64 keepLentThreadsMs = 30'000;
+// Verified tokens each I/O thread remembers; beyond this it starts afresh.
+constexpr qsizetype maxRememberedTokens = 10'000;
 
 // The CPUs this process may run on (taskset and containers narrow them).
 int usableCores()
@@ -50,382 +63,323 @@ int connectionCap()
         limit.rlim_cur > reserve * 2 ? limit.rlim_cur - reserve : limit.rlim_cur / 2, 64, 20'000));
 }
 
-QByteArray reasonPhrase(int status)
+// Takes accepted sockets as plain descriptors: they go to the poller, not to a QTcpSocket.
+class Acceptor : public QTcpServer
 {
-    switch (status) {
-    case 100:
-        return "Continue";
-    case 200:
-        return "OK";
-    case 201:
-        return "Created";
-    case 204:
-        return "No Content";
-    case 206:
-        return "Partial Content";
-    case 301:
-        return "Moved Permanently";
-    case 302:
-        return "Found";
-    case 303:
-        return "See Other";
-    case 304:
-        return "Not Modified";
-    case 400:
-        return "Bad Request";
-    case 401:
-        return "Unauthorized";
-    case 403:
-        return "Forbidden";
-    case 404:
-        return "Not Found";
-    case 405:
-        return "Method Not Allowed";
-    case 406:
-        return "Not Acceptable";
-    case 409:
-        return "Conflict";
-    case 411:
-        return "Length Required";
-    case 413:
-        return "Payload Too Large";
-    case 415:
-        return "Unsupported Media Type";
-    case 416:
-        return "Range Not Satisfiable";
-    case 422:
-        return "Unprocessable Entity";
-    case 429:
-        return "Too Many Requests";
-    case 431:
-        return "Request Header Fields Too Large";
-    case 500:
-        return "Internal Server Error";
-    case 501:
-        return "Not Implemented";
-    case 503:
-        return "Service Unavailable";
-    default:
-        return status < 400 ? "OK" : "Error";
-    }
-}
+public:
+    Acceptor(std::function<void(int)> take, QObject *parent) : QTcpServer(parent), take(std::move(take)) {}
 
-bool isTokenChar(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-           QByteArrayView("!#$%&'*+-.^_`|~").contains(c);
-}
+protected:
+    void incomingConnection(qintptr fd) override { take(int(fd)); }
 
-HttpResponse errorResponse(int status, const QString &message)
+private:
+    std::function<void(int)> take;
+};
+
+HttpResponse preflight(const HttpRequest &request)
 {
-    return HttpResponse::json(status, QJsonObject{{"code", status}, {"message", message}});
+    HttpResponse r;
+    r.status = 204;
+    r.addHeader("Access-Control-Allow-Methods", "GET, HEAD, POST, PUT, PATCH, DELETE, OPTIONS");
+    const QByteArray asked = request.header("access-control-request-headers");
+    r.addHeader("Access-Control-Allow-Headers",
+                asked.isEmpty() ? QByteArray("authorization, x-client-info, apikey, content-type, "
+                                             "prefer, range, accept-profile, content-profile, x-upsert")
+                                : asked);
+    r.addHeader("Access-Control-Max-Age", "86400");
+    return r;
 }
 
 } // namespace
 
-void addCorsHeaders(HttpResponse &response)
+// One I/O thread, and what the watchdog needs to know of the request it runs.
+struct HttpServer::Worker
 {
-    response.addHeader("Access-Control-Allow-Origin", "*");
-    response.addHeader("Access-Control-Expose-Headers",
-                       "Content-Range, Content-Location, Location, Preference-Applied");
-}
-
-// One client connection: reads requests one at a time; the next is parsed only after the answer to the
-// previous one went out, so answers keep the order of the requests.
-class HttpConnection : public QObject
-{
-public:
-    HttpConnection(HttpServer *server, QTcpSocket *socket, quint64 id)
-        : QObject(server), server(server), socket(socket), id(id)
-    {
-        timer.setSingleShot(true);
-        connect(&timer, &QTimer::timeout, this, &HttpConnection::timedOut);
-        arm(Phase::Idle);
-        connect(socket, &QTcpSocket::readyRead, this, &HttpConnection::process);
-        connect(socket, &QTcpSocket::disconnected, this, &HttpConnection::closed);
-        // Some failures (a reset, say) end the connection without `disconnected`.
-        connect(socket, &QTcpSocket::errorOccurred, this, [this] {
-            if (this->socket->state() != QAbstractSocket::ConnectedState)
-                closed();
-        });
-    }
-
-    void writeResponse(HttpResponse response, bool closeAfter);
-    void answered(HttpResponse response)
-    {
-        writeResponse(std::move(response), !keepAlive);
-        busy = false;
-        arm(Phase::Idle);
-        if (keepAlive && (!buffer.isEmpty() || socket->bytesAvailable()))
-            QTimer::singleShot(0, this, &HttpConnection::process);
-    }
-    bool headOnly = false;
-
-private:
-    // What the connection waits for, and so which time limit runs: the next request (idle), the rest of a
-    // head (counted from its first byte), more of a body (counted from the last progress), or the handler
-    // (bounded by the request timeout instead).
-    enum class Phase
-    {
-        Idle,
-        Head,
-        Body,
-        Busy
-    };
-    void arm(Phase next, bool progress = false)
-    {
-        if (next == phase && !progress)
-            return;
-        phase = next;
-        const ServerConfig &c = server->config();
-        switch (phase) {
-        case Phase::Idle:
-            timer.start(c.idleTimeoutMs);
-            break;
-        case Phase::Head:
-        case Phase::Body:
-            timer.start(c.receiveTimeoutMs);
-            break;
-        case Phase::Busy:
-            timer.stop();
-            break;
-        }
-    }
-    void timedOut()
-    {
-        if (gone || phase == Phase::Busy)
-            return;
-        if (phase == Phase::Idle) {
-            gone = true;
-            socket->disconnectFromHost();
-            return;
-        }
-        fail(408, phase == Phase::Head ? "Request headers not received in time"
-                                       : "Request body not received in time");
-    }
-    void process();
-    void closed()
-    {
-        gone = true;
-        server->connections.remove(id);
-        socket->deleteLater();
-        deleteLater();
-    }
-    void fail(int status, const QString &message)
-    {
-        writeResponse(errorResponse(status, message), true);
-        gone = true;
-    }
-    bool parseHead(const QByteArray &head, HttpRequest &request);
-
-    HttpServer *server;
-    QTcpSocket *socket;
-    quint64 id;
-    QByteArray buffer;                  // bytes read but not yet used
-    std::optional<HttpRequest> pending; // head parsed, body still arriving
-    qint64 bodyLength = 0;
-    bool busy = false;
-    bool keepAlive = true;
-    bool gone = false;
-    Phase phase = Phase::Busy;
-    QTimer timer;
+    QThread *thread = nullptr;
+    std::atomic<bool> finished{false};
+    std::mutex lock; // guards the fields below, shared with the watchdog
+    HttpConnection *serving = nullptr;
+    qint64 since = 0;
+    bool lent = false;      // it lent the group one more thread while its request runs
+    bool abandoned = false; // the watchdog answered 504 for it
 };
-
-bool HttpConnection::parseHead(const QByteArray &head, HttpRequest &request)
-{
-    const auto lines = head.split('\n');
-    const QByteArray requestLine = lines.value(0).trimmed();
-    const auto parts = requestLine.split(' ');
-    if (parts.size() != 3 || parts[0].isEmpty() || !parts[2].startsWith("HTTP/1.")) {
-        fail(400, "Malformed request line");
-        return false;
-    }
-    for (char c : parts[0])
-        if (!isTokenChar(c)) {
-            fail(400, "Malformed request method");
-            return false;
-        }
-    request.method = parts[0];
-    const QByteArray target = parts[1];
-    if (!target.startsWith('/')) {
-        fail(400, "Malformed request target");
-        return false;
-    }
-    const qsizetype q = target.indexOf('?');
-    request.path = q < 0 ? target : target.left(q);
-    request.query = q < 0 ? QByteArray() : target.mid(q + 1);
-    for (qsizetype i = 1; i < lines.size(); ++i) {
-        const QByteArray line = lines[i].endsWith('\r') ? lines[i].chopped(1) : lines[i];
-        if (line.isEmpty())
-            continue;
-        const qsizetype colon = line.indexOf(':');
-        if (colon <= 0) {
-            fail(400, "Malformed header line");
-            return false;
-        }
-        const QByteArray name = line.left(colon).trimmed().toLower();
-        const QByteArray value = line.mid(colon + 1).trimmed();
-        auto it = request.headers.find(name);
-        if (it == request.headers.end())
-            request.headers.insert(name, value);
-        else
-            *it += ", " + value;
-    }
-    const QByteArray connection = request.header("connection").toLower();
-    keepAlive = parts[2] == "HTTP/1.0" ? connection.contains("keep-alive") : !connection.contains("close");
-    return true;
-}
-
-void HttpConnection::process()
-{
-    while (!busy && !gone) {
-        if (!pending) {
-            // Peek first: a WebSocket upgrade must reach the WebSocket server with its bytes unread.
-            const QByteArray available = buffer + socket->peek(socket->bytesAvailable());
-            if (available.isEmpty()) {
-                arm(Phase::Idle);
-                return;
-            }
-            const qsizetype end = available.indexOf("\r\n\r\n");
-            // Lines end in CRLF; a bare LF would leave the head without an end we recognise.
-            const qsizetype headSize = end < 0 ? available.size() : end;
-            for (qsizetype lf = available.indexOf('\n'); lf >= 0 && lf < headSize;
-                 lf = available.indexOf('\n', lf + 1))
-                if (lf == 0 || available[lf - 1] != '\r') {
-                    fail(400, "Malformed request: lines must end with CRLF");
-                    return;
-                }
-            if (end < 0) {
-                if (available.size() > maxHeaderBytes)
-                    fail(431, "Request headers too large");
-                else
-                    arm(Phase::Head);
-                return;
-            }
-            if (end > maxHeaderBytes) {
-                fail(431, "Request headers too large");
-                return;
-            }
-            HttpRequest request;
-            if (!parseHead(available.left(end), request))
-                return;
-            if (buffer.isEmpty() && request.header("upgrade").toLower() == "websocket" &&
-                server->isWebSocketPath(request.path)) {
-                // The socket is no longer this connection's: no time limit of ours may close it.
-                timer.stop();
-                gone = true;
-                disconnect(socket, nullptr, this, nullptr);
-                server->connections.remove(id);
-                server->upgradeToWebSocket(socket, request.path);
-                deleteLater();
-                return;
-            }
-            buffer += socket->readAll();
-            buffer.remove(0, end + 4);
-            if (request.headers.contains("transfer-encoding")) {
-                fail(411, "Chunked request bodies are not supported; send Content-Length");
-                return;
-            }
-            bodyLength = 0;
-            if (request.headers.contains("content-length")) {
-                bool ok = false;
-                const QByteArray text = request.header("content-length");
-                bodyLength = text.toLongLong(&ok);
-                if (!ok || bodyLength < 0 || text.contains(',') || text.startsWith('+')) {
-                    fail(400, "Invalid Content-Length");
-                    return;
-                }
-            }
-            if (bodyLength > server->config().maxBodyBytes) {
-                fail(413, QStringLiteral("Request body too large (limit %1 bytes)")
-                              .arg(server->config().maxBodyBytes));
-                return;
-            }
-            if (bodyLength > 0 && request.header("expect").toLower() == "100-continue")
-                socket->write("HTTP/1.1 100 Continue\r\n\r\n");
-            pending = std::move(request);
-            arm(Phase::Body, true);
-        }
-        const QByteArray more = socket->readAll();
-        buffer += more;
-        if (buffer.size() < bodyLength) {
-            arm(Phase::Body, !more.isEmpty());
-            return;
-        }
-        pending->body = buffer.left(bodyLength);
-        buffer.remove(0, bodyLength);
-        HttpRequest request = std::move(*pending);
-        pending.reset();
-        headOnly = request.method == "HEAD";
-        busy = true;
-        arm(Phase::Busy);
-        server->dispatch(id, std::move(request));
-    }
-}
-
-void HttpConnection::writeResponse(HttpResponse response, bool closeAfter)
-{
-    addCorsHeaders(response);
-    QByteArray out =
-        "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
-    for (const auto &[name, value] : response.headers)
-        out += name + ": " + value + "\r\n";
-    const bool noBody = response.status == 204 || response.status == 304;
-    if (!noBody)
-        out += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
-    out += closeAfter ? "Connection: close\r\n\r\n" : "Connection: keep-alive\r\n\r\n";
-    if (!noBody && !headOnly)
-        out += response.body;
-    socket->write(out);
-    if (closeAfter) {
-        gone = true;
-        socket->disconnectFromHost();
-    }
-}
 
 HttpServer::HttpServer(ServerConfig config, QObject *parent) : QObject(parent), cfg(std::move(config))
 {
-    pool.setExpiryTimeout(-1); // workers keep their database connections
-    // Reads are CPU-bound (here and in PostgreSQL), writes mostly wait for the WAL flush: a few workers per
+    // Reads are CPU-bound (here and in PostgreSQL), writes mostly wait for the WAL flush: a few threads per
     // core keep the cores busy and let commits group without flooding PostgreSQL with connections.
     workers = std::min(4 * usableCores(), 32);
-    pool.setMaxThreadCount(workers);
     maxConnections = connectionCap();
-    watchdog.setInterval(50);
-    connect(&watchdog, &QTimer::timeout, this, &HttpServer::watchRunningRequests);
+}
+
+HttpServer::~HttpServer()
+{
+    stopping = true;
+    if (wakeUp >= 0) {
+        const quint64 one = 1;
+        [[maybe_unused]] const auto written = ::write(wakeUp, &one, sizeof one);
+    }
+    {
+        std::lock_guard lock(workersLock);
+        for (const auto &worker : threads) {
+            worker->thread->wait();
+            delete worker->thread;
+        }
+        threads.clear();
+    }
+    qDeleteAll(connections);
+    if (poller >= 0)
+        ::close(poller);
+    if (wakeUp >= 0)
+        ::close(wakeUp);
 }
 
 void HttpServer::setWorkerCount(int count)
 {
     workers = std::max(1, count);
-    pool.setMaxThreadCount(workers + borrowed);
-}
-
-HttpServer::~HttpServer()
-{
-    pool.waitForDone();
+    if (poller >= 0)
+        startWorkers();
 }
 
 bool HttpServer::listen()
 {
-    tcp = new QTcpServer(this);
-    if (!tcp->listen(QHostAddress(cfg.host), cfg.port))
+    acceptor = new Acceptor([this](int fd) { adopt(fd); }, this);
+    if (!acceptor->listen(QHostAddress(cfg.host), cfg.port))
         return false;
-    cfg.port = tcp->serverPort();
-    connect(tcp, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket *socket = tcp->nextPendingConnection()) {
-            if (connections.size() >= maxConnections) {
-                socket->abort();
-                socket->deleteLater();
-                continue;
-            }
-            const quint64 id = nextConnectionId++;
-            connections.insert(id, new HttpConnection(this, socket, id));
-        }
-    });
-    wsServer = new QWebSocketServer(QStringLiteral("veloria-server"), QWebSocketServer::NonSecureMode, this);
-    serveWebSockets(wsServer);
+    cfg.port = acceptor->serverPort();
+    poller = epoll_create1(EPOLL_CLOEXEC);
+    wakeUp = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    epoll_event wake{};
+    wake.events = EPOLLIN; // level-triggered: wakes every thread once written
+    wake.data.ptr = nullptr;
+    epoll_ctl(poller, EPOLL_CTL_ADD, wakeUp, &wake);
+    startWorkers();
+    auto *timer = new QTimer(this);
+    timer->setInterval(watchIntervalMs);
+    connect(timer, &QTimer::timeout, this, &HttpServer::watch);
+    timer->start();
     return true;
+}
+
+void HttpServer::adopt(int fd)
+{
+    {
+        std::lock_guard lock(connectionsLock);
+        if (connections.size() >= maxConnections) {
+            ::close(fd);
+            return;
+        }
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+    // An answer goes out in one write; waiting for the peer's ACK before the next would only add delay.
+    const int on = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    auto *connection = new HttpConnection(fd, cfg);
+    {
+        std::lock_guard lock(connectionsLock);
+        connections.insert(connection);
+    }
+    epoll_event event{};
+    event.events = EPOLLIN | EPOLLONESHOT;
+    event.data.ptr = connection;
+    if (epoll_ctl(poller, EPOLL_CTL_ADD, fd, &event) != 0)
+        close(connection);
+}
+
+void HttpServer::startWorkers()
+{
+    std::lock_guard lock(workersLock);
+    for (auto it = threads.begin(); it != threads.end();) {
+        if ((*it)->finished) {
+            (*it)->thread->wait();
+            delete (*it)->thread;
+            it = threads.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    while (running < workers + borrowed) {
+        ++running;
+        auto worker = std::make_unique<Worker>();
+        Worker *w = worker.get();
+        worker->thread = QThread::create([this, w] { runWorker(*w); });
+        worker->thread->setObjectName(QStringLiteral("http"));
+        worker->thread->start();
+        threads.push_back(std::move(worker));
+    }
+}
+
+void HttpServer::runWorker(Worker &worker)
+{
+    // A thread beyond the wanted count (the slow request it was lent for has ended) leaves, once no
+    // request has borrowed for a while: under bursts of slow requests, a new thread (and its database
+    // connection) for each would cost more than the idle ones.
+    const auto surplus = [this] {
+        if (monotonicMs() - lastLentMs < keepLentThreadsMs)
+            return false;
+        int now = running;
+        while (now > workers + borrowed)
+            if (running.compare_exchange_weak(now, now - 1))
+                return true;
+        return false;
+    };
+    epoll_event event{};
+    while (!stopping) {
+        // One event at a time: a connection taken is served at once, the others stay for idle threads.
+        if (epoll_wait(poller, &event, 1, 1000) == 1 && event.data.ptr)
+            serve(worker, static_cast<HttpConnection *>(event.data.ptr));
+        if (surplus())
+            break;
+    }
+    worker.finished = true;
+}
+
+void HttpServer::serve(Worker &worker, HttpConnection *connection)
+{
+    if (connection->takeExpiry()) {
+        close(connection);
+        return;
+    }
+    connection->readable();
+    if (connection->hasOutput()) {
+        if (!connection->flush())
+            return close(connection);
+        if (connection->hasOutput())
+            return await(connection, EPOLLOUT);
+        if (connection->closing())
+            return close(connection);
+    }
+    const std::function<bool(const QByteArray &)> isWebSocketPath = [this](const QByteArray &path) {
+        return webSockets.contains(path);
+    };
+    for (;;) {
+        HttpConnection::Next next = connection->next(webSockets.isEmpty() ? nullptr : isWebSocketPath);
+        switch (next.kind) {
+        case HttpConnection::Next::NeedMore:
+            return await(connection, EPOLLIN);
+        case HttpConnection::Next::Closed:
+            return close(connection);
+        case HttpConnection::Next::Upgrade:
+            return upgrade(connection, next.request.path);
+        case HttpConnection::Next::Malformed:
+            if (connection->send(HttpResponse::error(next.status, next.message), true) &&
+                connection->hasOutput())
+                return await(connection, EPOLLOUT);
+            return close(connection);
+        case HttpConnection::Next::Request: {
+            std::optional<HttpResponse> response = answer(worker, *connection, next.request);
+            if (!response || !connection->send(std::move(*response), connection->wantsClose()))
+                return close(connection);
+            if (connection->hasOutput())
+                return await(connection, EPOLLOUT);
+            if (connection->closing())
+                return close(connection);
+            break; // the next request may already be read
+        }
+        }
+    }
+}
+
+void HttpServer::await(HttpConnection *connection, quint32 events)
+{
+    epoll_event event{};
+    event.events = events | EPOLLONESHOT;
+    event.data.ptr = connection;
+    if (epoll_ctl(poller, EPOLL_CTL_MOD, connection->fd(), &event) != 0)
+        close(connection);
+}
+
+void HttpServer::close(HttpConnection *connection)
+{
+    // Out of the set before the socket closes, so the watchdog never touches a reused descriptor.
+    {
+        std::lock_guard lock(connectionsLock);
+        connections.remove(connection);
+    }
+    delete connection;
+}
+
+std::optional<HttpResponse> HttpServer::answer(Worker &worker, HttpConnection &connection,
+                                               const HttpRequest &request)
+{
+    if (request.method == "OPTIONS")
+        return preflight(request); // CORS preflight: answered here for every path
+    bool pathKnown = false;
+    const Route *route = findRoute(request.method, request.path, &pathKnown);
+    if (!route)
+        return pathKnown ? HttpResponse::error(405, "Method not allowed")
+                         : HttpResponse::error(404, "No route for " + QString::fromUtf8(request.path));
+    {
+        std::lock_guard lock(worker.lock);
+        worker.serving = &connection;
+        worker.since = monotonicMs();
+        worker.abandoned = false;
+    }
+    HttpResponse response = runHandler(*route, request);
+    std::lock_guard lock(worker.lock);
+    worker.serving = nullptr;
+    if (worker.lent) {
+        worker.lent = false;
+        --borrowed;
+    }
+    if (worker.abandoned)
+        return std::nullopt; // the client already got 504
+    return response;
+}
+
+HttpResponse HttpServer::runHandler(const Route &route, const HttpRequest &request)
+{
+    HttpResponse response;
+    Database::setThreadDeadline(QDeadlineTimer(cfg.requestTimeoutMs));
+    try {
+        Caller caller;
+        std::optional<HttpResponse> refused;
+        if (route.requireApiKey)
+            refused = authenticateRequest(*this, request, caller);
+        response = refused ? std::move(*refused) : route.handler(request, caller);
+    } catch (const DbError &e) {
+        qWarning("Database error on %s %s: %s %s", request.method.constData(), request.path.constData(),
+                 qPrintable(e.sqlState), qPrintable(e.message));
+        response = HttpResponse::apiError(500, e.sqlState, e.message, e.detail, e.hint);
+    } catch (const std::exception &e) {
+        qWarning("Handler failed on %s %s: %s", request.method.constData(), request.path.constData(),
+                 e.what());
+        response = HttpResponse::error(500, "Internal server error");
+    } catch (...) {
+        qWarning("Handler failed on %s %s", request.method.constData(), request.path.constData());
+        response = HttpResponse::error(500, "Internal server error");
+    }
+    Database::setThreadDeadline(QDeadlineTimer::Forever);
+    return response;
+}
+
+void HttpServer::watch()
+{
+    const qint64 now = monotonicMs();
+    {
+        std::lock_guard lock(workersLock);
+        for (const auto &worker : threads) {
+            std::lock_guard busy(worker->lock);
+            if (!worker->serving)
+                continue;
+            const qint64 ms = now - worker->since;
+            if (ms >= slowRequestMs && !worker->lent && borrowed < maxBorrowedWorkers) {
+                worker->lent = true;
+                ++borrowed;
+                lastLentMs = now;
+            }
+            // The handler's database work was cancelled at the timeout; this answers a handler stuck
+            // elsewhere.
+            if (ms >= cfg.requestTimeoutMs + 1000 && !worker->abandoned) {
+                worker->abandoned = true;
+                worker->serving->abandon(HttpResponse::error(504, "Request timed out"));
+            }
+        }
+    }
+    startWorkers();
+    std::lock_guard lock(connectionsLock);
+    for (HttpConnection *connection : std::as_const(connections))
+        connection->expireIfDue(now);
 }
 
 void HttpServer::addRoute(const QByteArray &method, const QByteArray &pathPrefix, Handler handler,
@@ -439,90 +393,6 @@ void HttpServer::addWebSocket(const QByteArray &path,
                               QObject *owner)
 {
     webSockets.insert(path, {std::move(onConnected), owner});
-}
-
-void HttpServer::serveWebSockets(QWebSocketServer *server)
-{
-    connect(server, &QWebSocketServer::newConnection, server, [this, server] {
-        while (QWebSocket *ws = server->nextPendingConnection()) {
-            const QUrl url = ws->requestUrl();
-            const auto route = webSockets.value(url.path(QUrl::FullyEncoded).toUtf8());
-            if (!route.onConnected) {
-                ws->close(QWebSocketProtocol::CloseCodeNormal);
-                ws->deleteLater();
-                continue;
-            }
-            route.onConnected(ws, QUrlQuery(url));
-        }
-    });
-}
-
-std::optional<QJsonObject> HttpServer::verifyToken(const QByteArray &token, QString *why,
-                                                   SessionCheck sessionCheck) const
-{
-    QString reason;
-    auto refuse = [&](const QString &text) -> std::optional<QJsonObject> {
-        if (why)
-            *why = text.isEmpty() ? reason : text;
-        return std::nullopt;
-    };
-    auto claims = decodeToken(token, cfg.jwtSecret, &reason);
-    if (!claims)
-        return refuse({});
-    const QString role = claims->value("role").toString();
-    if (role == "anon" || role == "service_role")
-        return claims;
-    if (role != "authenticated")
-        return refuse("JWT role not accepted");
-    const QJsonValue aud = claims->value("aud");
-    const bool audienceOk = aud == QJsonValue("authenticated") ||
-                            (aud.isArray() && aud.toArray().contains(QJsonValue("authenticated")));
-    if (!audienceOk)
-        return refuse("JWT audience not accepted");
-    const QString sessionId = claims->value("session_id").toString();
-    if (sessionCheck == SessionCheck::Live && !sessionId.isEmpty() && !sessions.isOpen(sessionId))
-        return refuse("Session from session_id claim in JWT does not exist");
-    return claims;
-}
-
-void HttpServer::upgradeToWebSocket(QTcpSocket *socket, const QByteArray &path)
-{
-    // Socket frames are small and sent one by one: without this, Nagle's algorithm holds one back until
-    // the peer's delayed ACK, up to 40 ms.
-    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
-    QObject *owner = webSockets.value(path).owner;
-    if (!owner || owner->thread() == thread()) {
-        wsServer->handleConnection(socket);
-        return;
-    }
-    // The connection lives on its owner's thread from the handshake on; that thread's own WebSocket
-    // server (a child of the owner, made on first use) reads the handshake from the unread bytes. The
-    // move waits for the event loop: this runs inside the socket's own readyRead, which still uses it.
-    QMetaObject::invokeMethod(
-        this,
-        [this, owner = QPointer<QObject>(owner), socket = QPointer<QTcpSocket>(socket)] {
-            if (!socket)
-                return;
-            if (!owner) {
-                socket->deleteLater();
-                return;
-            }
-            socket->setParent(nullptr);
-            socket->moveToThread(owner->thread());
-            QMetaObject::invokeMethod(owner, [this, o = owner.data(), s = socket.data()] { handOver(o, s); });
-        },
-        Qt::QueuedConnection);
-}
-
-void HttpServer::handOver(QObject *owner, QTcpSocket *socket)
-{
-    auto *server = owner->findChild<QWebSocketServer *>(QString(), Qt::FindDirectChildrenOnly);
-    if (!server) {
-        server =
-            new QWebSocketServer(QStringLiteral("veloria-server"), QWebSocketServer::NonSecureMode, owner);
-        serveWebSockets(server);
-    }
-    server->handleConnection(socket);
 }
 
 const HttpServer::Route *HttpServer::findRoute(const QByteArray &method, const QByteArray &path,
@@ -543,104 +413,104 @@ const HttpServer::Route *HttpServer::findRoute(const QByteArray &method, const Q
     return best;
 }
 
-void HttpServer::dispatch(quint64 connectionId, HttpRequest request)
+void HttpServer::upgrade(HttpConnection *connection, const QByteArray &path)
 {
-    if (request.method == "OPTIONS") {
-        // CORS preflight: answered here for every path.
-        HttpResponse r;
-        r.status = 204;
-        r.addHeader("Access-Control-Allow-Methods", "GET, HEAD, POST, PUT, PATCH, DELETE, OPTIONS");
-        const QByteArray asked = request.header("access-control-request-headers");
-        r.addHeader("Access-Control-Allow-Headers",
-                    asked.isEmpty() ? QByteArray("authorization, x-client-info, apikey, content-type, "
-                                                 "prefer, range, accept-profile, content-profile, x-upsert")
-                                    : asked);
-        r.addHeader("Access-Control-Max-Age", "86400");
-        deliver(connectionId, std::move(r));
-        return;
+    epoll_ctl(poller, EPOLL_CTL_DEL, connection->fd(), nullptr);
+    {
+        std::lock_guard lock(connectionsLock);
+        connections.remove(connection);
     }
-    bool pathKnown = false;
-    const Route *route = findRoute(request.method, request.path, &pathKnown);
-    if (!route) {
-        deliver(connectionId, pathKnown
-                                  ? errorResponse(405, "Method not allowed")
-                                  : errorResponse(404, "No route for " + QString::fromUtf8(request.path)));
-        return;
-    }
-    const quint64 jobId = nextJobId++;
-    Running &job = running[jobId];
-    job.connectionId = connectionId;
-    job.since.start();
-    if (!watchdog.isActive())
-        watchdog.start();
-    pool.start([this, jobId, request = std::move(request), handler = route->handler,
-                requireApiKey = route->requireApiKey] {
-        HttpResponse response;
-        Database::setThreadDeadline(QDeadlineTimer(cfg.requestTimeoutMs));
-        try {
-            Caller caller;
-            std::optional<HttpResponse> refused;
-            if (requireApiKey)
-                refused = authenticateRequest(*this, request, caller);
-            response = refused ? std::move(*refused) : handler(request, caller);
-        } catch (const DbError &e) {
-            qWarning("Database error on %s %s: %s %s", request.method.constData(), request.path.constData(),
-                     qPrintable(e.sqlState), qPrintable(e.message));
-            response = HttpResponse::apiError(500, e.sqlState, e.message, e.detail, e.hint);
-        } catch (const std::exception &e) {
-            qWarning("Handler failed on %s %s: %s", request.method.constData(), request.path.constData(),
-                     e.what());
-            response = errorResponse(500, "Internal server error");
-        } catch (...) {
-            qWarning("Handler failed on %s %s", request.method.constData(), request.path.constData());
-            response = errorResponse(500, "Internal server error");
-        }
-        Database::setThreadDeadline(QDeadlineTimer::Forever);
-        QMetaObject::invokeMethod(
-            this,
-            [this, jobId, response = std::move(response)]() mutable { finished(jobId, std::move(response)); },
-            Qt::QueuedConnection);
-    });
+    const int fd = connection->release();
+    delete connection;
+    // The socket becomes a QTcpSocket on the thread of the route's owner (the main thread without one),
+    // whose WebSocket server reads the handshake from the bytes still unread.
+    const QPointer<QObject> owner = webSockets.value(path).owner;
+    QObject *context = owner ? owner.data() : this;
+    QMetaObject::invokeMethod(
+        context,
+        [this, fd, context] {
+            auto *socket = new QTcpSocket;
+            if (!socket->setSocketDescriptor(fd)) {
+                ::close(fd);
+                delete socket;
+                return;
+            }
+            // Socket frames are small and sent one by one: without this, Nagle's algorithm holds one back
+            // until the peer's delayed ACK, up to 40 ms.
+            socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+            handOver(context, socket);
+        },
+        Qt::QueuedConnection);
 }
 
-void HttpServer::finished(quint64 jobId, HttpResponse response)
+void HttpServer::handOver(QObject *owner, QTcpSocket *socket)
 {
-    const auto it = running.find(jobId);
-    if (it == running.end())
-        return;
-    const Running job = *it;
-    running.erase(it);
-    if (running.isEmpty())
-        watchdog.stop();
-    if (job.borrowed) {
-        --borrowed;
-        pool.setMaxThreadCount(workers + borrowed);
+    auto *server = owner->findChild<QWebSocketServer *>(QString(), Qt::FindDirectChildrenOnly);
+    if (!server) {
+        server =
+            new QWebSocketServer(QStringLiteral("veloria-server"), QWebSocketServer::NonSecureMode, owner);
+        connect(server, &QWebSocketServer::newConnection, server, [this, server] {
+            while (QWebSocket *ws = server->nextPendingConnection()) {
+                const QUrl url = ws->requestUrl();
+                const auto route = webSockets.value(url.path(QUrl::FullyEncoded).toUtf8());
+                if (!route.onConnected) {
+                    ws->close(QWebSocketProtocol::CloseCodeNormal);
+                    ws->deleteLater();
+                    continue;
+                }
+                route.onConnected(ws, QUrlQuery(url));
+            }
+        });
     }
-    if (!job.answered)
-        deliver(job.connectionId, std::move(response));
+    server->handleConnection(socket);
 }
 
-void HttpServer::watchRunningRequests()
+std::optional<QJsonObject> HttpServer::verifyToken(const QByteArray &token, QString *why,
+                                                   SessionCheck sessionCheck) const
 {
-    for (Running &job : running) {
-        const qint64 ms = job.since.elapsed();
-        if (ms >= slowRequestMs && !job.borrowed && borrowed < maxBorrowedWorkers) {
-            job.borrowed = true;
-            ++borrowed;
-            pool.setMaxThreadCount(workers + borrowed);
-        }
-        // The handler's database work was cancelled at the timeout; this answers a handler stuck elsewhere.
-        if (ms >= cfg.requestTimeoutMs + 1000 && !job.answered) {
-            job.answered = true;
-            deliver(job.connectionId, errorResponse(504, "Request timed out"));
-        }
+    QString reason;
+    auto refuse = [&](const QString &text) -> std::optional<QJsonObject> {
+        if (why)
+            *why = text.isEmpty() ? reason : text;
+        return std::nullopt;
+    };
+    // Checking the signature and reading the claims cost more than the rest of a small request, and
+    // clients send the same tokens over and over: each thread remembers the tokens it verified, keyed by
+    // the whole token, until they expire.
+    struct Verified
+    {
+        const HttpServer *server;
+        QJsonObject claims;
+        double expiresAt;
+    };
+    thread_local QHash<QByteArray, Verified> verified;
+    std::optional<QJsonObject> claims;
+    const auto known = verified.constFind(token);
+    if (known != verified.constEnd() && known->server == this &&
+        known->expiresAt > double(QDateTime::currentSecsSinceEpoch())) {
+        claims = known->claims;
+    } else {
+        claims = decodeToken(token, cfg.jwtSecret, &reason);
+        if (!claims)
+            return refuse({});
+        if (verified.size() >= maxRememberedTokens)
+            verified.clear();
+        verified.insert(token, {this, *claims, claims->value("exp").toDouble()});
     }
-}
-
-void HttpServer::deliver(quint64 connectionId, HttpResponse response)
-{
-    if (HttpConnection *connection = connections.value(connectionId))
-        connection->answered(std::move(response));
+    const QString role = claims->value("role").toString();
+    if (role == "anon" || role == "service_role")
+        return claims;
+    if (role != "authenticated")
+        return refuse("JWT role not accepted");
+    const QJsonValue aud = claims->value("aud");
+    const bool audienceOk = aud == QJsonValue("authenticated") ||
+                            (aud.isArray() && aud.toArray().contains(QJsonValue("authenticated")));
+    if (!audienceOk)
+        return refuse("JWT audience not accepted");
+    const QString sessionId = claims->value("session_id").toString();
+    if (sessionCheck == SessionCheck::Live && !sessionId.isEmpty() && !sessions.isOpen(sessionId))
+        return refuse("Session from session_id claim in JWT does not exist");
+    return claims;
 }
 
 std::optional<HttpResponse> authenticateRequest(const ServerContext &context, const HttpRequest &request,

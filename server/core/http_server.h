@@ -1,22 +1,36 @@
 #pragma once
-// veloria-server's HTTP/1.1 front: parses requests on the main thread, runs handlers on a worker pool
-// (each worker with its own Database connection) and writes the answers back on the main thread.
-// WebSocket upgrades on registered paths are handed to a QWebSocketServer before any byte is consumed.
+// veloria-server's HTTP/1.1 front.
+//
+// Threading: a group of I/O threads serves every connection. The main thread only accepts: each new
+// socket joins one shared poller (epoll), armed one-shot, so exactly one I/O thread takes a connection
+// when it becomes readable. That thread reads and frames the request, runs its handler inline with its
+// own Database connection, writes the answer and hands the socket back to the poller. A request thus
+// costs no thread switch beyond waiting for the client and for PostgreSQL.
+//
+// Slow requests cannot starve the rest: a connection is never tied to a thread, so other connections
+// go to whichever thread is free, and a handler running over 200 ms lends the group one more thread (up
+// to 32 more) while it runs. A watchdog on the main thread answers 504 for a handler still busy a second
+// after the request timeout (its database work was cancelled at the timeout) and enforces the time
+// limits of idle and half-received connections.
+//
+// WebSocket upgrades on registered paths leave the poller before any byte is read: the socket moves to
+// the thread of its route's owner, whose QWebSocketServer takes it through the handshake.
 
 #include "server_context.h"
 #include "session_liveness.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
-#include <QThreadPool>
-#include <QTimer>
-#include <QUrlQuery>
+#include <QSet>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 class QTcpServer;
 class QTcpSocket;
-class QWebSocketServer;
 
 namespace veloria::server {
 
@@ -34,7 +48,8 @@ public:
     explicit HttpServer(ServerConfig config, QObject *parent = nullptr);
     ~HttpServer() override;
 
-    // Binds host:port (port 0 picks a free one and stores it in the config). False when it cannot.
+    // Binds host:port (port 0 picks a free one and stores it in the config) and starts the I/O threads.
+    // Connections are taken once the event loop runs, so routes may be added until then.
     bool listen();
 
     const ServerConfig &config() const override { return cfg; }
@@ -47,13 +62,8 @@ public:
     std::optional<QJsonObject> verifyToken(const QByteArray &token, QString *why = nullptr,
                                            SessionCheck sessionCheck = SessionCheck::Live) const override;
 
-    // Workers that run handlers; by default one per usable core. Requests that run long borrow more.
+    // I/O threads that serve requests; by default four per usable core. Requests that run long borrow more.
     void setWorkerCount(int count);
-
-    // Called by connections (main thread).
-    void dispatch(quint64 connectionId, HttpRequest request);
-    bool isWebSocketPath(const QByteArray &path) const { return webSockets.contains(path); }
-    void upgradeToWebSocket(QTcpSocket *socket, const QByteArray &path);
 
 private:
     struct Route
@@ -62,49 +72,51 @@ private:
         Handler handler;
         bool requireApiKey;
     };
-    const Route *findRoute(const QByteArray &method, const QByteArray &path, bool *pathKnown) const;
-    void deliver(quint64 connectionId, HttpResponse response);
-    void finished(quint64 jobId, HttpResponse response);
-    void watchRunningRequests();
-
-    // A request on the worker pool, as the main thread tracks it.
-    struct Running
-    {
-        quint64 connectionId = 0;
-        QElapsedTimer since;
-        bool borrowed = false; // it lent the pool one more worker while it runs
-        bool answered = false; // the client already got 504
-    };
-
-    ServerConfig cfg;
-    QTcpServer *tcp = nullptr;
-    QWebSocketServer *wsServer = nullptr;
-    QList<Route> routes;
     struct WebSocketRoute
     {
         std::function<void(QWebSocket *, const QUrlQuery &)> onConnected;
         QPointer<QObject> owner;
     };
-    // Finishes handshakes on the calling thread with `server` and hands the sockets to their routes.
-    void serveWebSockets(QWebSocketServer *server);
-    // On the owner's thread: its WebSocket server takes the connection through the handshake.
+    struct Worker;
+
+    // Main thread.
+    void adopt(int fd);
+    void startWorkers();
+    void watch();
+    // I/O threads.
+    void runWorker(Worker &worker);
+    void serve(Worker &worker, HttpConnection *connection);
+    std::optional<HttpResponse> answer(Worker &worker, HttpConnection &connection,
+                                       const HttpRequest &request);
+    HttpResponse runHandler(const Route &route, const HttpRequest &request);
+    const Route *findRoute(const QByteArray &method, const QByteArray &path, bool *pathKnown) const;
+    // Back to the poller until the socket is readable (EPOLLIN) or writable (EPOLLOUT).
+    void await(HttpConnection *connection, quint32 events);
+    void close(HttpConnection *connection);
+    void upgrade(HttpConnection *connection, const QByteArray &path);
+    // On the route owner's thread (or the main thread): its WebSocket server takes the connection.
     void handOver(QObject *owner, QTcpSocket *socket);
+
+    ServerConfig cfg;
+    QTcpServer *acceptor = nullptr;
+    QList<Route> routes;
     QHash<QByteArray, WebSocketRoute> webSockets;
-    QHash<quint64, HttpConnection *> connections;
-    quint64 nextConnectionId = 1;
+    int poller = -1; // epoll instance of every open HTTP connection
+    int wakeUp = -1; // eventfd that ends the I/O threads
+
+    std::mutex connectionsLock; // the set is shared by the acceptor, the I/O threads and the watchdog
+    QSet<HttpConnection *> connections;
     int maxConnections = 0;
-    QThreadPool pool;
-    int workers = 1;
-    int borrowed = 0;
-    QHash<quint64, Running> running; // by job id
-    quint64 nextJobId = 1;
-    QTimer watchdog;
+
+    std::mutex workersLock;
+    std::vector<std::unique_ptr<Worker>> threads;
+    std::atomic<int> workers{1};
+    std::atomic<int> running{0};  // I/O threads alive
+    std::atomic<int> borrowed{0}; // extra threads lent to slow requests
+    std::atomic<qint64> lastLentMs{0};
+    std::atomic<bool> stopping{false};
+
     mutable SessionLiveness sessions;
-
-    friend class HttpConnection;
 };
-
-// The CORS headers every answer carries, so browser-based clients work against the stack.
-void addCorsHeaders(HttpResponse &response);
 
 } // namespace veloria::server

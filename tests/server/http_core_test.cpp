@@ -147,6 +147,29 @@ private slots:
             QVERIFY2(!r.object().value("message").toString().isEmpty(), r.body.constData());
     }
 
+    // The server remembers tokens it verified; one that expires meanwhile is refused all the same, by
+    // every thread that may have seen it.
+    void aRememberedTokenIsRefusedOnceExpired()
+    {
+        const qint64 exp = QDateTime::currentSecsSinceEpoch() + 2;
+        const QByteArray token = makeToken({{"alg", "HS256"}, {"typ", "JWT"}},
+                                           {{"sub", QUuid::createUuid().toString(QUuid::WithoutBraces)},
+                                            {"role", "authenticated"},
+                                            {"aud", "authenticated"},
+                                            {"exp", exp}},
+                                           stackSecret());
+        const QString path = "/rest/v1/profiles?select=id&limit=1";
+        for (int i = 0; i < 20; ++i)
+            QCOMPARE(request("GET", path, apiHeaders(token)).status, 200);
+        while (QDateTime::currentSecsSinceEpoch() <= exp)
+            QTest::qWait(100);
+        for (int i = 0; i < 20; ++i) {
+            const HttpResult r = request("GET", path, apiHeaders(token));
+            QCOMPARE(r.status, 401);
+            QCOMPARE(r.object().value("message").toString(), QString("JWT expired"));
+        }
+    }
+
     void keepAliveServesRequestsInOrder()
     {
         const QByteArray one = "GET /first HTTP/1.1\r\nHost: x\r\n\r\n";
