@@ -298,6 +298,51 @@ private slots:
         ui::screenshot(window, "community-editor-edit-" + themeName());
     }
 
+    // Who sees a post is chosen with the app's own radios, by the radio, by its whole tile, or by Tab and
+    // Space; exactly one radio shows the choice afterwards, and the focused one wears a halo that stands out
+    // from its tile in both themes.
+    void visibilityRadios()
+    {
+        auto app = open("CreatePostScreen");
+        QQuickWindow *window = app->window();
+        auto *state = window->findChild<CreatePostScreenState *>();
+        QQuickItem *publicRadio = ui::waitForItem(window, "visibilityRadio_public");
+        QQuickItem *privateRadio = ui::findItem(window, "visibilityRadio_private");
+        QVERIFY(publicRadio && privateRadio);
+        QTest::qWait(300);
+        const auto chosen = [&](const QString &value) {
+            return state->visibility() == value &&
+                   publicRadio->property("checked").toBool() == (value == "public") &&
+                   privateRadio->property("checked").toBool() == (value == "private");
+        };
+        QVERIFY(chosen("public"));
+        ui::click(window, privateRadio);
+        QTRY_VERIFY(chosen("private"));
+        QVERIFY(ui::click(window, "visibility_public"));
+        QTRY_VERIFY(chosen("public"));
+
+        // From the chosen radio to the next by Tab, then Space.
+        ui::click(window, publicRadio);
+        QTRY_VERIFY(publicRadio->hasActiveFocus());
+        ui::pressKey(window, Qt::Key_Tab);
+        for (int i = 0; i < 40 && !privateRadio->hasActiveFocus(); ++i)
+            ui::pressKey(window, Qt::Key_Tab);
+        QVERIFY(privateRadio->hasActiveFocus());
+        ui::pressKey(window, Qt::Key_Space);
+        QTRY_VERIFY(chosen("private"));
+        QQuickItem *halo = ui::findShown(window, "radioFocusHalo");
+        QVERIFY(halo && halo->parentItem()->parentItem() == privateRadio);
+        const QImage shot = ui::screenshot(window, "community-editor-radio-focus-" + themeName());
+        const QPointF centre = halo->mapToScene(QPointF(halo->width() / 2, halo->height() / 2));
+        const auto pixel = [&](QPointF at) {
+            return shot.pixelColor((at * shot.devicePixelRatio()).toPoint());
+        };
+        const QColor ring = pixel(centre - QPointF(0, halo->height() / 2 - 1));
+        const QColor tile = pixel(centre - QPointF(0, halo->height() / 2 + 8));
+        QVERIFY2(ui::colorDistance(ring, tile) > 60,
+                 qPrintable(QString("halo %1 on tile %2").arg(ring.name(), tile.name())));
+    }
+
     // A reader's "…" menu and the report dialog are drawn in the app's colours in both themes (the menu's
     // surface is the card colour, not the stock style's), and the report walks through them by mouse: the
     // reason chosen in the drop-down is the one stored.

@@ -124,6 +124,23 @@ private slots:
         await(ReminderService::save(ReminderModel::defaults())); // the next theme's run starts from off
     }
 
+    // The study length is reached by Tab and chosen by Space, like any other control.
+    void theLengthIsChosenByKeyboard()
+    {
+        await(WordFocusService::cancel());
+        auto app = open("WordFocusScreen");
+        QQuickWindow *window = app->window();
+        QTRY_VERIFY(shown(window, "beginButton"));
+        QQuickItem *longest = ui::findItem(window, "minutes25");
+        for (int i = 0; i < 20 && !longest->hasActiveFocus(); ++i)
+            ui::pressKey(window, Qt::Key_Tab);
+        QVERIFY(longest->hasActiveFocus());
+        QVERIFY(longest->property("visualFocus").toBool());
+        ui::pressKey(window, Qt::Key_Space);
+        QTRY_VERIFY(longest->property("selected").toBool());
+        QVERIFY(!ui::findItem(window, "minutes15")->property("selected").toBool());
+    }
+
     void theIntentionWrapsAndKeepsWholeCharacters()
     {
         await(WordFocusService::cancel());

@@ -123,7 +123,8 @@ Page {
                                 Text { text: tile.modelData.title; font: VeloriaTheme.titleSmall; color: VeloriaThemeHelpers.veloriaTitleColor }
                                 Text { text: tile.modelData.subtitle; font: VeloriaTheme.bodySmall; color: VeloriaThemeHelpers.veloriaMutedText }
                             }
-                            RadioButton {
+                            VeloriaRadioButton {
+                                objectName: "visibilityRadio_" + tile.modelData.value
                                 anchors.right: parent.right
                                 anchors.rightMargin: 8
                                 anchors.verticalCenter: parent.verticalCenter

@@ -39,31 +39,17 @@ ColumnLayout {
         spacing: 8
         Repeater {
             model: [10, 15, 25]
-            delegate: Rectangle {
-                id: segment
+            delegate: Chip {
                 required property int modelData
-                readonly property bool selected: panel.screenState.selectedMinutes === modelData
                 objectName: "minutes" + modelData
                 width: 104
                 height: 40
-                radius: 20
-                color: selected ? VeloriaThemeHelpers.softTint : "transparent"
-                border.width: 1
-                border.color: selected ? VeloriaThemeHelpers.accent : VeloriaThemeHelpers.veloriaBorder
+                selected: panel.screenState.selectedMinutes === modelData
+                iconName: selected ? "check" : ""
+                text: modelData + " min"
+                textColor: VeloriaThemeHelpers.veloriaTitleColor
                 Accessible.role: Accessible.RadioButton
-                Accessible.name: modelData + " min"
-                Accessible.checked: selected
-                IconLabel {
-                    anchors.centerIn: parent
-                    iconName: segment.selected ? "check" : ""
-                    text: segment.modelData + " min"
-                    color: VeloriaThemeHelpers.veloriaTitleColor
-                }
-                MouseArea {
-                    anchors.fill: parent
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: panel.screenState.selectedMinutes = segment.modelData
-                }
+                onClicked: panel.screenState.selectedMinutes = modelData
             }
         }
     }
