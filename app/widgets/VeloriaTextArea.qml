@@ -69,7 +69,7 @@ Column {
             contentHeight: area.contentHeight
             clip: true
             boundsBehavior: Flickable.StopAtBounds
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: VeloriaScrollBar {}
 
             Text {
                 // TextEdit draws no placeholder of its own.

@@ -38,7 +38,7 @@ Rectangle {
         contentWidth: width
         contentHeight: Math.max(height, column.implicitHeight + 64)
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: VeloriaScrollBar {}
 
         ColumnLayout {
             id: column

@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Templates as T
 import Veloria
 
 // The verse found: its reference and text, a quick note, the highlight switch, Save and Journal.
@@ -53,7 +52,7 @@ BibleCard {
                     color: VeloriaThemeHelpers.veloriaMutedText
                 }
             }
-            T.Switch {
+            VeloriaSwitch {
                 id: highlightSwitch
                 objectName: "highlightSwitch"
                 anchors.right: parent.right
@@ -61,24 +60,6 @@ BibleCard {
                 checked: card.searchState.highlight
                 onToggled: card.searchState.highlight = checked
                 Accessible.name: "Highlight this verse"
-                implicitWidth: 52
-                implicitHeight: 32
-                indicator: Rectangle {
-                    width: 52
-                    height: 32
-                    radius: 16
-                    color: highlightSwitch.checked ? VeloriaTheme.primary : VeloriaThemeHelpers.inputFill
-                    border.width: highlightSwitch.checked ? 0 : 2
-                    border.color: VeloriaThemeHelpers.veloriaMutedText
-                    Rectangle {
-                        width: highlightSwitch.checked ? 24 : 16
-                        height: width
-                        radius: width / 2
-                        anchors.verticalCenter: parent.verticalCenter
-                        x: highlightSwitch.checked ? parent.width - width - 4 : 8
-                        color: highlightSwitch.checked ? VeloriaTheme.onPrimary : VeloriaThemeHelpers.veloriaMutedText
-                    }
-                }
             }
         }
         Row {

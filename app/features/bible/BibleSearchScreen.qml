@@ -29,7 +29,7 @@ Item {
         bottomMargin: 80
         spacing: 12
         boundsBehavior: Flickable.DragOverBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: VeloriaScrollBar {}
         // Pull to refresh.
         onDragEnded: if (contentY < originY - topMargin - 80) screenState.reload()
 

@@ -64,7 +64,7 @@ Page {
         model: screenState.entries
         boundsBehavior: Flickable.DragOverBounds
         onDragEnded: if (contentY < -topMargin - 80) screenState.reload()
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: VeloriaScrollBar {}
         delegate: Rectangle {
             id: entry
             required property var modelData

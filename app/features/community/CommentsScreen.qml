@@ -74,7 +74,7 @@ Page {
             model: screenState.commentsModel
             boundsBehavior: Flickable.DragOverBounds
             onDragEnded: if (contentY < -topMargin - 80) screenState.reload()
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: VeloriaScrollBar {}
             delegate: CommentCard {
                 required property var entry
                 x: 16

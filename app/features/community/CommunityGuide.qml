@@ -15,7 +15,7 @@ Page {
     Flickable {
         anchors.fill: parent
         contentHeight: column.implicitHeight + 64
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: VeloriaScrollBar {}
 
         Column {
             id: column

@@ -25,7 +25,7 @@ Item {
         bottomMargin: 120
         spacing: 14
         boundsBehavior: Flickable.DragOverBounds
-        ScrollBar.vertical: ScrollBar { objectName: "feedScrollBar" }
+        ScrollBar.vertical: VeloriaScrollBar { objectName: "feedScrollBar" }
         model: screenState.postsModel
         // Pull to refresh.
         onDragEnded: if (contentY < originY - topMargin - 80) screenState.reload()

@@ -26,7 +26,7 @@ Page {
     Flickable {
         anchors.fill: parent
         contentHeight: column.implicitHeight + 64
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: VeloriaScrollBar {}
 
         // A click outside the fields drops the keyboard focus: this area takes it (inside the Flickable,
         // which takes the presses on its empty space; the page itself would hand it back to the field).

@@ -60,7 +60,7 @@ Rectangle {
                 contentHeight: Math.max(height, column.implicitHeight + 64)
                 boundsBehavior: Flickable.StopAtBounds
                 clip: true
-                ScrollBar.vertical: ScrollBar {}
+                ScrollBar.vertical: VeloriaScrollBar {}
 
                 ColumnLayout {
                     id: column

@@ -36,7 +36,7 @@ Item {
         anchors.fill: parent
         contentHeight: column.implicitHeight + 20
         boundsBehavior: Flickable.DragOverBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: VeloriaScrollBar {}
         // Pull to refresh.
         onDragEnded: if (contentY < -70) homeState.loadUserData()
 

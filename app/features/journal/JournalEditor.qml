@@ -81,7 +81,7 @@ Rectangle {
         contentHeight: column.height + 64
         clip: true
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: VeloriaScrollBar {}
 
         Column {
             id: column

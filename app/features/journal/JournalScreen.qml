@@ -48,7 +48,7 @@ Rectangle {
         currentIndex: -1
         keyNavigationEnabled: false
         boundsBehavior: Flickable.DragOverBounds
-        ScrollBar.vertical: ScrollBar { objectName: "journalScrollBar" }
+        ScrollBar.vertical: VeloriaScrollBar { objectName: "journalScrollBar" }
         // Pull down past the top to refresh.
         onDragEnded: if (verticalOvershoot < -72) screenState.load()
 

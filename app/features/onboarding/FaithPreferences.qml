@@ -27,7 +27,7 @@ Rectangle {
             contentHeight: column.implicitHeight + 48
             boundsBehavior: Flickable.StopAtBounds
             clip: true
-            ScrollBar.vertical: ScrollBar {}
+            ScrollBar.vertical: VeloriaScrollBar {}
 
             ColumnLayout {
                 id: column
@@ -172,7 +172,7 @@ Rectangle {
                                 spacing: 0
                                 Repeater {
                                     model: journey.allGoals
-                                    delegate: CheckBox {
+                                    delegate: VeloriaCheckBox {
                                         required property string modelData
                                         objectName: "goal_" + modelData
                                         Layout.fillWidth: true

@@ -31,7 +31,7 @@ Page {
         clip: true
         spacing: 14
         boundsBehavior: Flickable.DragOverBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: VeloriaScrollBar {}
         onDragEnded: if (verticalOvershoot < -80) bookletState.refresh()
         model: bookletState.loading ? [] : bookletState.days
 

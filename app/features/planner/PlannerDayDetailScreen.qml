@@ -23,7 +23,7 @@ Page {
         anchors.fill: parent
         contentHeight: column.implicitHeight + 48
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: VeloriaScrollBar {}
 
         ColumnLayout {
             id: column

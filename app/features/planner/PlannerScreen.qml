@@ -45,7 +45,7 @@ Page {
         contentHeight: column.implicitHeight + 64
         clip: true
         boundsBehavior: Flickable.DragOverBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: VeloriaScrollBar {}
         onDragEnded: if (contentY < -80) plannerState.refresh()
 
         MouseArea {

@@ -34,7 +34,7 @@ Rectangle {
         anchors.rightMargin: 6
         spacing: 4
 
-        CheckBox {
+        VeloriaCheckBox {
             objectName: "taskCheck"
             // The box shows what the page holds, never its own flip: a tick that fails to store goes back.
             checked: tile.task.isDone

@@ -34,7 +34,7 @@ Page {
         anchors.fill: parent
         contentHeight: column.implicitHeight + 40
         clip: true
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: VeloriaScrollBar {}
 
         ColumnLayout {
             id: column

@@ -32,7 +32,7 @@ Page {
         anchors.fill: parent
         contentHeight: column.implicitHeight + 48
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: VeloriaScrollBar {}
 
         // A click outside the fields drops the keyboard focus: this area takes it (inside the Flickable,
         // which takes the presses on its empty space; the page itself would hand it back to the field).

@@ -43,7 +43,7 @@ Rectangle {
         topMargin: 32
         spacing: 14
         boundsBehavior: Flickable.DragOverBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: VeloriaScrollBar {}
         onDragEnded: if (contentY < originY - topMargin - 80) pageState.loadProfile()
 
         Connections {

@@ -35,7 +35,7 @@ Rectangle {
                 contentHeight: column.implicitHeight + 48
                 boundsBehavior: Flickable.StopAtBounds
                 clip: true
-                ScrollBar.vertical: ScrollBar {}
+                ScrollBar.vertical: VeloriaScrollBar {}
 
                 ColumnLayout {
                     id: column

@@ -45,7 +45,7 @@ Item {
         cursorShape: Qt.PointingHandCursor
         onClicked: row.toggled(!row.checked)
     }
-    Switch {
+    VeloriaSwitch {
         id: toggle
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter

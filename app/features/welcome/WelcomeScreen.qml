@@ -18,7 +18,7 @@ Rectangle {
         contentWidth: width
         contentHeight: column.height + 36
         boundsBehavior: Flickable.StopAtBounds
-        ScrollBar.vertical: ScrollBar {}
+        ScrollBar.vertical: VeloriaScrollBar {}
 
         ColumnLayout {
             id: column
