@@ -105,7 +105,14 @@ Page {
                 border.width: input.activeFocus ? 1.4 : 1
                 border.color: input.activeFocus ? VeloriaThemeHelpers.accent : VeloriaThemeHelpers.veloriaBorder
                 ScrollView {
+                    id: commentScroll
                     anchors.fill: parent
+                    ScrollBar.vertical: VeloriaScrollBar {
+                        parent: commentScroll
+                        x: commentScroll.width - width
+                        y: commentScroll.topPadding
+                        height: commentScroll.availableHeight
+                    }
                     TextArea {
                         id: input
                         objectName: "commentInput"

@@ -25,7 +25,14 @@ ColumnLayout {
             color: summary.activeFocus ? VeloriaThemeHelpers.accent : VeloriaThemeHelpers.veloriaMutedText
         }
         ScrollView {
+            id: summaryScroll
             anchors.fill: parent
+            ScrollBar.vertical: VeloriaScrollBar {
+                parent: summaryScroll
+                x: summaryScroll.width - width
+                y: summaryScroll.topPadding
+                height: summaryScroll.availableHeight
+            }
             anchors.topMargin: 24
             TextArea {
                 id: summary
