@@ -69,7 +69,8 @@ struct Database::Impl
     // Per API role, the settings the database keeps for it (ALTER ROLE ... SET): a session that switches
     // role does not pick them up by itself, so they are set with the role on every transaction.
     QHash<QString, QList<std::pair<QByteArray, QByteArray>>> roleSettings;
-    QHash<QByteArray, QByteArray> prepared; // statement text -> its prepared name on this connection
+    std::pair<QJsonObject, DbStatement> lastSetup; // the claims of the last transaction and their statement
+    QHash<QByteArray, QByteArray> prepared;        // statement text -> its prepared name on this connection
     quint64 preparedCount = 0;
     static constexpr qsizetype maxPrepared = 500;
 
@@ -115,6 +116,7 @@ struct Database::Impl
     void loadRoleSettings()
     {
         roleSettings.clear();
+        lastSetup = {};
         PGresult *r = PQexec(conn, R"(
             SELECT r.rolname, split_part(c, '=', 1), substr(c, strpos(c, '=') + 1)
               FROM pg_db_role_setting s
@@ -178,8 +180,7 @@ struct Database::Impl
     std::vector<DbResult> pipeline(const std::vector<DbStatement> &steps, bool *firstStepLost)
     {
         *firstStepLost = false;
-        connect();
-        checkDeadline();
+        checkDeadline(); // the caller connected
         if (PQenterPipelineMode(conn) != 1)
             raise(nullptr);
         // Statements with parameters run prepared: the data API repeats a few shapes of statement, and
@@ -283,6 +284,16 @@ struct Database::Impl
 
     // The statement that becomes the caller's role with its claims and settings, for this transaction.
     DbStatement roleSetup(const QJsonObject &claims)
+    {
+        // A client sends the same token request after request: the statement for the claims it carries
+        // (their JSON text above all) is kept until other claims come.
+        if (claims == lastSetup.first && !lastSetup.second.sql.isEmpty())
+            return lastSetup.second;
+        lastSetup = {claims, buildRoleSetup(claims)};
+        return lastSetup.second;
+    }
+
+    DbStatement buildRoleSetup(const QJsonObject &claims)
     {
         const QString role = claims.value("role").toString();
         // The role name reaches the server as a setting, so only the three known roles pass.

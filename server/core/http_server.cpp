@@ -106,9 +106,10 @@ struct HttpServer::Worker
 
 HttpServer::HttpServer(ServerConfig config, QObject *parent) : QObject(parent), cfg(std::move(config))
 {
-    // Reads are CPU-bound (here and in PostgreSQL), writes mostly wait for the WAL flush: a few threads per
-    // core keep the cores busy and let commits group without flooding PostgreSQL with connections.
-    workers = std::min(4 * usableCores(), 32);
+    // Reads are CPU-bound (here and in PostgreSQL), writes mostly wait for the WAL flush: two threads per
+    // core keep the cores busy and let commits group. More would only add thread switches, each costly on
+    // a virtual machine, and PostgreSQL connections.
+    workers = std::min(2 * usableCores(), 32);
     maxConnections = connectionCap();
 }
 
