@@ -7,16 +7,20 @@
 #include "core/backend/backend_client.h"
 #include "core/clock.h"
 #include "core/navigation/navigator.h"
+#include "features/reminders/reminders_screen_state.h"
 #include "models/saved_verse_model.h"
 #include "services/community_service.h"
 #include "services/journal_service.h"
+#include "services/notebook_service.h"
 #include "services/planner_service.h"
 #include "services/profile_service.h"
 #include "services/saved_verse_service.h"
+#include "services/word_focus_service.h"
 #include "slow_proxy.h"
 #include "task_wait.h"
 #include "test_support.h"
 
+#include <QScopeGuard>
 #include <QUuid>
 
 using namespace veloria;
@@ -121,6 +125,10 @@ private slots:
                                   << "newTaskField"
                                   << "addTaskButton"
                                   << "tasks" << QByteArray("/rest/v1/tasks");
+        QTest::newRow("feedback send") << "FeedbackScreen"
+                                       << "feedbackMessage"
+                                       << "sendFeedbackButton"
+                                       << "app_feedback" << QByteArray("/rest/v1/app_feedback");
         QTest::newRow("journal save") << "JournalEditor"
                                       << "journalTitleField"
                                       << "journalSaveButton"
@@ -178,6 +186,10 @@ private slots:
                                   << QByteArray("/rest/v1/planner_days");
         QTest::newRow("notebook create")
             << "createNotebook" << false << QByteArray("POST") << QByteArray("/rest/v1/journal_notebooks");
+        QTest::newRow("notebook rename")
+            << "renameNotebook" << false << QByteArray("PATCH") << QByteArray("/rest/v1/journal_notebooks");
+        QTest::newRow("notebook rename, Enter twice in the name")
+            << "renameNotebook" << true << QByteArray("PATCH") << QByteArray("/rest/v1/journal_notebooks");
         QTest::newRow("entry delete")
             << "deleteEntry" << false << QByteArray("DELETE") << QByteArray("/rest/v1/journals");
     }
@@ -187,10 +199,13 @@ private slots:
         QFETCH(bool, byKeyboard);
         QFETCH(QByteArray, method);
         QFETCH(QByteArray, path);
-        const bool planner = action != "createNotebook" && action != "deleteEntry";
+        const bool planner =
+            action != "createNotebook" && action != "renameNotebook" && action != "deleteEntry";
         const QString title = "Once " + QString::number(QDateTime::currentMSecsSinceEpoch());
         if (planner && action != "addTaskEnter")
             await(PlannerService::addTask(title, Clock::now()));
+        if (action == "renameNotebook")
+            await(NotebookService::create(title));
         if (action == "deleteEntry")
             await(
                 JournalService::createJournal(JournalService::newId(), title, "Words", "Prayer", QString()));
@@ -222,6 +237,14 @@ private slots:
             QTest::qWait(400);
             ui::typeText(window, title);
             target = ui::findItem(window, "notebookNameSave");
+        } else if (action == "renameNotebook") {
+            QVERIFY(ui::click(window, "notebookChip_" + title, 15000));
+            QVERIFY(ui::click(window, "renameNotebookButton"));
+            QVERIFY(ui::waitForItem(window, "notebookNameField"));
+            QTest::qWait(400);
+            ui::pressKeys(window, QKeySequence::SelectAll);
+            ui::typeText(window, title + " renamed");
+            target = ui::findItem(window, byKeyboard ? "notebookNameField" : "notebookNameSave");
         } else if (action == "deleteEntry") {
             QVERIFY(ui::click(window, "journalCardMenu", 15000));
             QVERIFY(ui::click(window, "journalCardDelete"));
@@ -231,7 +254,7 @@ private slots:
         QVERIFY(target);
         QTest::qWait(300);
         proxy->clearRequests();
-        if (action == "addTaskEnter") {
+        if (action == "addTaskEnter" || (action == "renameNotebook" && byKeyboard)) {
             ui::pressKey(window, Qt::Key_Return);
             ui::pressKey(window, Qt::Key_Return);
         } else {
@@ -240,6 +263,59 @@ private slots:
         // Both presses are in; the write's answer takes the proxy's delay.
         QTest::qWait(4 * proxy->delayMs());
         QCOMPARE(proxy->requests(method, path), 1);
+    }
+
+    // Writes the device keeps (reminders, Word Focus sessions), pressed twice with a double click: one
+    // save said, one session running, one study in the archive.
+    void deviceWriteOnce_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("reminders save") << "saveReminders";
+        QTest::newRow("Word Focus start") << "beginButton";
+        QTest::newRow("Word Focus complete") << "completeButton";
+    }
+    void deviceWriteOnce()
+    {
+        QFETCH(QString, action);
+        await(WordFocusService::cancel());
+        const auto resetClock = qScopeGuard([] { Clock::reset(); });
+        if (action == "completeButton") {
+            const WordFocusSession session = await(WordFocusService::start(10, "Romans 8"));
+            Clock::set(session.endsAt().addSecs(5));
+        }
+        const int archived = await(WordFocusService::history()).size();
+        auto app =
+            ui::openPage(action == "saveReminders" ? "RemindersScreen" : "WordFocusScreen", {}, {1100, 900});
+        QQuickWindow *window = app->window();
+        QQuickItem *target = ui::waitForItem(window, action, 15000);
+        QVERIFY(target);
+        if (action == "completeButton")
+            QVERIFY(ui::typeInto(window, "summaryField", "He who began a good work will finish it."));
+        // The reminders' button ends a long page: the wheel brings it into view.
+        for (int i = 0; i < 40 && target->mapToScene(QPointF(0, target->height())).y() > window->height();
+             ++i) {
+            ui::wheel(window, ui::findItem(window, "remindersFlick"), -1);
+            QTest::qWait(50);
+        }
+        QTest::qWait(400);
+        std::unique_ptr<QSignalSpy> said;
+        if (auto *reminders = window->findChild<RemindersScreenState *>())
+            said = std::make_unique<QSignalSpy>(reminders, &RemindersScreenState::message);
+        ui::doubleClick(window, target);
+        QTest::qWait(4 * proxy->delayMs());
+        if (action == "saveReminders") {
+            QTRY_VERIFY_WITH_TIMEOUT(target->isEnabled(), 10000);
+            QVERIFY(said);
+            QCOMPARE(said->count(), 1);
+        } else if (action == "beginButton") {
+            QTRY_VERIFY_WITH_TIMEOUT(ui::shown(window, "timeLabel"), 10000);
+            QVERIFY(!ui::shown(window, "endDialog"));
+            QVERIFY(await(WordFocusService::loadActive()).has_value());
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(await(WordFocusService::history()).size(), archived + 1, 10000);
+            QTest::qWait(proxy->delayMs());
+            QCOMPARE(await(WordFocusService::history()).size(), archived + 1);
+        }
     }
 
     // More community and Bible writes, each pressed twice as a user would (a double click on the button

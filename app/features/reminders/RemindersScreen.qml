@@ -29,6 +29,7 @@ Rectangle {
 
             Flickable {
                 id: flick
+                objectName: "remindersFlick"
                 anchors.fill: parent
                 visible: !reminders.loading
                 contentWidth: width
@@ -126,6 +127,9 @@ Rectangle {
                         text: reminders.saving ? "Saving…" : "Save reminders"
                         enabled: !reminders.saving
                         onClicked: reminders.saveReminders()
+                        // Without a notification service the save ends before a double click's second
+                        // press arrives; handling the double click keeps that press from saving again.
+                        onDoubleClicked: {}
                         contentItem: IconLabel {
                             text: parent.text
                             color: parent.shownText
