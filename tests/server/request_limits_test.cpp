@@ -86,10 +86,12 @@ private slots:
         QVERIFY2(r.object().value("details").toString().contains("nested deeper than 5"), r.body.constData());
     }
 
-    // Each role's statement timeout ends a slow read, and while eight of them run the server keeps
-    // answering everything else at once.
+    // Each role's statement timeout ends a slow read, and while they run the server keeps answering
+    // everything else at once. There are more of them than the server has request threads (two per core,
+    // at most 32), so some start only on threads the slow ones lend.
     void slowQueriesEndAtTheRoleTimeoutWithoutBlockingOthers()
     {
+        const int slowSignedIn = std::min(2 * int(std::thread::hardware_concurrency()), 32) + 4;
         const TestUser user = signUpUser(randomEmail());
         const QString path = "/rest/v1/" + slowView + "?select=id";
         struct Timed
@@ -107,9 +109,9 @@ private slots:
             };
         };
         calls.push_back(timed([=] { return request("GET", path, apiHeaders()); }));
-        for (int i = 0; i < 8; ++i)
+        for (int i = 0; i < slowSignedIn; ++i)
             calls.push_back(timed([=] { return request("GET", path, apiHeaders(user.accessToken)); }));
-        // Started once the slow ones hold their workers.
+        // Started once the slow ones hold their threads.
         for (const char *quick : {"/auth/v1/health", "/rest/v1/tasks?select=id&limit=1"})
             calls.push_back(timed([=] {
                 QThread::msleep(1000);
@@ -120,11 +122,11 @@ private slots:
         QCOMPARE(done[0].result.status, 500);
         QCOMPARE(done[0].result.object().value("code").toString(), QString("57014"));
         QVERIFY2(done[0].ms >= 2900 && done[0].ms < 6000, QByteArray::number(done[0].ms));
-        for (int i = 1; i <= 8; ++i) {
+        for (int i = 1; i <= slowSignedIn; ++i) {
             QCOMPARE(done[i].result.object().value("code").toString(), QString("57014"));
             QVERIFY2(done[i].ms >= 7900 && done[i].ms < 12000, QByteArray::number(done[i].ms));
         }
-        for (size_t i = 9; i < done.size(); ++i) {
+        for (size_t i = size_t(slowSignedIn) + 1; i < done.size(); ++i) {
             QCOMPARE(done[i].result.status, 200);
             QVERIFY2(done[i].ms < 1000 + 500, QByteArray::number(done[i].ms));
         }
