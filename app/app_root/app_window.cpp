@@ -1,5 +1,6 @@
 #include "app_root/app_window.h"
 
+#include "app_root/renderer_choice.h"
 #include "core/paths.h"
 #include "core/theme/fonts.h"
 
@@ -24,6 +25,7 @@ void prepareApplication()
     QCoreApplication::setApplicationName(QStringLiteral("Veloria"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Veloria"));
     QGuiApplication::setDesktopFileName(QStringLiteral("veloria"));
+    chooseRenderer();
 }
 
 void setUpApplication(QGuiApplication &app)

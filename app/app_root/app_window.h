@@ -13,7 +13,7 @@ class QQuickWindow;
 
 namespace veloria {
 
-// Before the QGuiApplication exists: names and attributes.
+// Before the QGuiApplication exists: names, attributes and the renderer (renderer_choice.h).
 void prepareApplication();
 // After it exists: fonts and the controls' style.
 void setUpApplication(QGuiApplication &app);

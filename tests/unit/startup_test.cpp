@@ -1,3 +1,4 @@
+#include "app_root/renderer_choice.h"
 #include "app_root/startup_state.h"
 #include "core/build_settings.h"
 #include "core/paths.h"
@@ -46,6 +47,38 @@ private slots:
         QCOMPARE(seen, QStringList({"--"})); // the spinner is back before the attempt has an answer
         QTRY_VERIFY(state.ready());
         QCOMPARE(seen, QStringList({"--", "R-"}));
+    }
+
+    void softwareRendererOnlyWithoutHardwareAndUnlessTheUserChose_data()
+    {
+        QTest::addColumn<QByteArray>("quickBackend");
+        QTest::addColumn<QByteArray>("rhiBackend");
+        QTest::addColumn<QByteArray>("libglAlwaysSoftware");
+        QTest::addColumn<bool>("renderNode");
+        QTest::addColumn<bool>("software");
+        QTest::newRow("a GPU") << QByteArray() << QByteArray() << QByteArray() << true << false;
+        QTest::newRow("no render node") << QByteArray() << QByteArray() << QByteArray() << false << true;
+        QTest::newRow("Mesa told to rasterise")
+            << QByteArray() << QByteArray() << QByteArray("1") << true << true;
+        QTest::newRow("Mesa told so in words")
+            << QByteArray() << QByteArray() << QByteArray(" True") << true << true;
+        QTest::newRow("Mesa told not to") << QByteArray() << QByteArray() << QByteArray("0") << true << false;
+        QTest::newRow("the user's Qt Quick backend")
+            << QByteArray("opengl") << QByteArray() << QByteArray() << false << false;
+        QTest::newRow("the user's graphics API")
+            << QByteArray() << QByteArray("opengl") << QByteArray("1") << false << false;
+    }
+
+    void softwareRendererOnlyWithoutHardwareAndUnlessTheUserChose()
+    {
+        QFETCH(QByteArray, quickBackend);
+        QFETCH(QByteArray, rhiBackend);
+        QFETCH(QByteArray, libglAlwaysSoftware);
+        QFETCH(bool, renderNode);
+        QFETCH(bool, software);
+        QCOMPARE(
+            veloria::prefersSoftwareRenderer({quickBackend, rhiBackend, libglAlwaysSoftware, renderNode}),
+            software);
     }
 
     void aClosedStartupIsLeftAlone()
