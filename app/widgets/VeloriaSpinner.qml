@@ -19,7 +19,9 @@ Item {
     Shape {
         id: arcShape
         anchors.fill: parent
-        layer.enabled: true
+        // Multisampled where the GPU draws it (a Shape has no antialiasing of its own there); the software
+        // renderer paints it smooth already, and would show a layer a frame late.
+        layer.enabled: GraphicsInfo.api !== GraphicsInfo.Software
         layer.samples: 4
         layer.smooth: true
 
