@@ -383,6 +383,7 @@ HttpConnection::Next HttpConnection::next(const std::function<bool(const QByteAr
                 return peeked;
         }
         servedAny = true;
+        lastWasHead = false; // an error answered before the next head is parsed carries its body
         qsizetype end;
         for (;;) {
             end = in.indexOf("\r\n\r\n");
