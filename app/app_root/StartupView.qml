@@ -8,6 +8,7 @@ Rectangle {
     signal retry()
 
     color: VeloriaTheme.background
+    onFailedChanged: if (failed) failure.active = true
 
     Column {
         anchors.centerIn: parent
@@ -29,26 +30,31 @@ Rectangle {
             color: VeloriaTheme.primary
         }
 
-        Column {
-            objectName: "startupFailure"
+        // Made at the first failed start: the first frame needs no button.
+        Loader {
+            id: failure
+            active: false
             visible: view.failed
             width: parent.width
-            spacing: 16
+            sourceComponent: Column {
+                objectName: "startupFailure"
+                spacing: 16
 
-            Text {
-                width: parent.width
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.WordWrap
-                text: "Veloria could not start. Please try again."
-                font: VeloriaTheme.bodyMedium
-                color: VeloriaTheme.text
-            }
+                Text {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.WordWrap
+                    text: "Veloria could not start. Please try again."
+                    font: VeloriaTheme.bodyMedium
+                    color: VeloriaTheme.text
+                }
 
-            FilledButton {
-                objectName: "tryAgainButton"
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: "Try again"
-                onClicked: view.retry()
+                FilledButton {
+                    objectName: "tryAgainButton"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: "Try again"
+                    onClicked: view.retry()
+                }
             }
         }
     }

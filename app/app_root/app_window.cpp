@@ -7,7 +7,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QIcon>
 #include <QImage>
+#include <QImageReader>
+#include <QPixmap>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -28,10 +31,22 @@ void prepareApplication()
     chooseRenderer();
 }
 
-void setUpApplication(QGuiApplication &app)
+namespace {
+// Read as the PNG it is: given the file name alone, the image reader asks every image format plugin
+// whether it reads it, loading each one (and its libraries).
+void setAppIcon()
+{
+    if (!QGuiApplication::windowIcon().isNull())
+        return;
+    QImageReader reader(QStringLiteral(":/Veloria/assets/icon/app_icon.png"), "png");
+    reader.setAutoDetectImageFormat(false);
+    QGuiApplication::setWindowIcon(QIcon(QPixmap::fromImage(reader.read())));
+}
+} // namespace
+
+void setUpApplication(QGuiApplication &)
 {
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    app.setWindowIcon(QIcon(QStringLiteral(":/Veloria/assets/icon/app_icon.png")));
     Fonts::load();
     // Our own controls draw themselves; the stock controls they build on take the Material style.
     QQuickStyle::setStyle(QStringLiteral("Material"));
@@ -75,6 +90,13 @@ void AppWindow::load(const QString &file, const QVariantMap &properties, bool hi
             }
         });
     }
+    // The icon's picture is decoded once the first frame is out (at once for a start without a window:
+    // the tray takes it).
+    if (hidden)
+        setAppIcon();
+    else
+        connect(window_, &QQuickWindow::frameSwapped, this, &setAppIcon,
+                Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     if (!hidden)
         present();
 }

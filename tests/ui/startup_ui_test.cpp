@@ -48,14 +48,14 @@ private slots:
         QCOMPARE(titleFont.pixelSize(), 40);
         QVERIFY(QFontInfo(titleFont).family().startsWith("Cormorant"));
         QVERIFY(ui::isShown(ui::findItem(window, "startupSpinner")));
-        QVERIFY(!ui::isShown(ui::findItem(window, "startupFailure")));
+        QVERIFY(!ui::shown(window, "startupFailure"));
         ui::screenshot(window, "startup-spinner-light");
 
         // No stack: the failure view.
         QVERIFY(QTest::qWaitForWindowExposed(window));
         QTRY_VERIFY(startup->failed());
         QVERIFY(!ui::isShown(ui::findItem(window, "startupSpinner")));
-        QVERIFY(ui::isShown(ui::findItem(window, "startupFailure")));
+        QVERIFY(ui::shown(window, "startupFailure"));
         auto *retry = ui::findItem(window, "tryAgainButton");
         QCOMPARE(retry->property("text").toString(), QString("Try again"));
         const QList<QQuickItem *> texts = ui::findItem(window, "startupFailure")->childItems();
@@ -68,7 +68,7 @@ private slots:
         ui::click(window, retry);
         QVERIFY(!startup->failed());
         QVERIFY(ui::isShown(ui::findItem(window, "startupSpinner")));
-        QVERIFY(!ui::isShown(ui::findItem(window, "startupFailure")));
+        QVERIFY(!ui::shown(window, "startupFailure"));
         ui::screenshot(window, "startup-retry-spinner");
         QTRY_VERIFY(startup->failed());
         QVERIFY(!startup->ready());
@@ -107,7 +107,7 @@ private slots:
         auto *logo = ui::findItem(app.window(), "loadingLogo");
         QTRY_COMPARE(logo->property("status").toInt(), 1 /* Image.Ready */);
         QCOMPARE(logo->width(), 220.0);
-        QVERIFY(!QGuiApplication::windowIcon().isNull());
+        QTRY_VERIFY(!QGuiApplication::windowIcon().isNull()); // set once the first frame is out
         // The loading view is burgundy in both themes.
         const QImage image = ui::screenshot(app.window(), dark ? "loading-view-dark" : "loading-view-light");
         QVERIFY(ui::colorDistance(background(image), QColor(0x38, 0x0E, 0x0E)) <= 2);
