@@ -33,6 +33,8 @@ public:
     // How many requests with this method went to paths starting with `path` ("POST", "/rest/v1/comments").
     int requests(const QByteArray &method, const QByteArray &path) const;
     void clearRequests() { requestLines.clear(); }
+    // Every request line since the last clear ("GET /rest/v1/tasks?select=..."), for failure messages.
+    QByteArray requestLog() const { return requestLines.join('\n'); }
 
 private:
     void accept();

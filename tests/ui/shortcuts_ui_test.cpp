@@ -1,7 +1,7 @@
 // Keyboard shortcuts act on the page in view, and only there. Every section is visited first (sections stay
-// alive once visited, each with its own shortcuts); then each shortcut is pressed on each section: a reload
-// reads that section's rows only, Ctrl+N opens that section's own editor once (or nothing), and Esc goes back
-// from the page it opened.
+// alive once visited, each with its own shortcuts); then each shortcut is pressed on each section and on the
+// pages opened over them: a reload reads that page's rows only, Ctrl+N opens that section's own editor once
+// (or nothing), and Esc goes back from a page opened over a section.
 #include "ui_harness.h"
 
 #include "core/backend/auth_client.h"
@@ -16,9 +16,11 @@ using veloria::test::await;
 
 namespace {
 
-// The sections' reads, by the table each reloads.
-const QList<QByteArray> sectionReads = {"/rest/v1/journals", "/rest/v1/saved_verses", "/rest/v1/posts",
-                                        "/rest/v1/tasks"};
+// The reads of the sections and of the pages opened over them, by the table each reloads.
+const QList<QByteArray> pageReads = {
+    "/rest/v1/journals", "/rest/v1/saved_verses",           "/rest/v1/posts",
+    "/rest/v1/tasks",    "/rest/v1/faith_check_ins",        "/rest/v1/profiles",
+    "/rest/v1/comments", "/rest/v1/activity_notifications", "/rest/v1/planner_days"};
 
 } // namespace
 
@@ -57,6 +59,9 @@ private slots:
         const auto user =
             test::signUpUser(test::randomEmail(), "correct horse 1", {{"journey_completed", true}});
         test::psql(QString("insert into profiles (id, username) values ('%1', 'Priscilla');").arg(user.id));
+        // A post of the user's own, for the way to its comments.
+        test::psql(
+            QString("insert into posts (user_id, content) values ('%1', 'Grace and peace.');").arg(user.id));
         await(BackendClient::instance().auth().signInWithPassword(user.email, "correct horse 1"));
         app = std::make_unique<AppWindow>();
         QVERIFY(window());
@@ -95,31 +100,66 @@ private slots:
     void cleanup() { VELORIA_NO_MESSAGES(); }
     void cleanupTestCase() { app.reset(); }
 
+    // A reload reads each table of the page in view once and no table of any other page; where the page
+    // was opened over a section (it has a back control), Esc then goes back to that section.
     void reloadReadsThePageInView_data()
     {
         QTest::addColumn<int>("section");
-        QTest::addColumn<QByteArray>("reads");
-        QTest::newRow("Journal") << 1 << QByteArray("/rest/v1/journals");
-        QTest::newRow("Bible") << 2 << QByteArray("/rest/v1/saved_verses");
-        QTest::newRow("Community") << 3 << QByteArray("/rest/v1/posts");
-        QTest::newRow("Planner") << 4 << QByteArray("/rest/v1/tasks");
+        QTest::addColumn<QString>("opener");
+        QTest::addColumn<QString>("page");
+        QTest::addColumn<QList<QByteArray>>("reads");
+        QTest::newRow("Home") << 0 << QString() << QString()
+                              << QList<QByteArray>{"/rest/v1/faith_check_ins", "/rest/v1/profiles",
+                                                   "/rest/v1/tasks"};
+        QTest::newRow("Journal") << 1 << QString() << QString() << QList<QByteArray>{"/rest/v1/journals"};
+        QTest::newRow("Bible") << 2 << QString() << QString() << QList<QByteArray>{"/rest/v1/saved_verses"};
+        QTest::newRow("Community") << 3 << QString() << QString()
+                                   << QList<QByteArray>{"/rest/v1/posts", "/rest/v1/activity_notifications"};
+        QTest::newRow("Activity") << 3 << QString("activityButton") << QString("ActivityScreen")
+                                  << QList<QByteArray>{"/rest/v1/activity_notifications"};
+        QTest::newRow("Comments") << 3 << QString("commentsButton") << QString("CommentsScreen")
+                                  << QList<QByteArray>{"/rest/v1/comments"};
+        QTest::newRow("Planner") << 4 << QString() << QString()
+                                 << QList<QByteArray>{"/rest/v1/tasks", "/rest/v1/planner_days"};
+        QTest::newRow("Calendar") << 4 << QString("plannerCalendarButton") << QString("VeloriaCalendar")
+                                  << QList<QByteArray>{"/rest/v1/tasks"};
+        QTest::newRow("Booklet") << 4 << QString("plannerBookletButton") << QString("PlannerBookletScreen")
+                                 << QList<QByteArray>{"/rest/v1/planner_days"};
+        QTest::newRow("Profile") << 5 << QString() << QString()
+                                 << QList<QByteArray>{"/rest/v1/profiles", "/rest/v1/posts",
+                                                      "/rest/v1/journals", "/rest/v1/saved_verses"};
     }
     void reloadReadsThePageInView()
     {
         QFETCH(int, section);
-        QFETCH(QByteArray, reads);
+        QFETCH(QString, opener);
+        QFETCH(QString, page);
+        QFETCH(QList<QByteArray>, reads);
         QVERIFY(openSection(section));
-        QTest::qWait(1000); // the section's own first reads are over
+        if (!opener.isEmpty()) {
+            QQuickItem *control = nullptr;
+            QTRY_VERIFY_WITH_TIMEOUT((control = named(opener)) != nullptr, 10000);
+            ui::clickWhenSettled(window(), control);
+            QTRY_COMPARE_WITH_TIMEOUT(navigator->currentPage(), page, 10000);
+        }
+        QTest::qWait(1000); // the page's own first reads are over
         for (const QKeySequence &key : {QKeySequence(QKeySequence::Refresh), QKeySequence("Ctrl+R")}) {
             proxy->clearRequests();
             ui::pressKeys(window(), key);
-            QTRY_VERIFY_WITH_TIMEOUT(proxy->requests("GET", reads) >= 1, 5000);
-            QTest::qWait(500); // reads of other sections would be on their way now
-            QCOMPARE(proxy->requests("GET", reads), 1);
-            for (const QByteArray &other : sectionReads)
-                if (other != reads)
-                    QVERIFY2(proxy->requests("GET", other) == 0, other.constData());
+            QTRY_VERIFY_WITH_TIMEOUT(proxy->requests("GET", reads.first()) >= 1, 5000);
+            QTest::qWait(500); // reads of other pages would be on their way now
+            for (const QByteArray &table : pageReads) {
+                const int expected = reads.contains(table) ? 1 : 0;
+                QVERIFY2(proxy->requests("GET", table) == expected,
+                         qPrintable(table + " read other than " + QByteArray::number(expected) + " times:\n" +
+                                    proxy->requestLog()));
+            }
         }
+        if (opener.isEmpty())
+            return;
+        ui::pressKey(window(), Qt::Key_Escape);
+        QTRY_COMPARE(navigator->depth(), shellDepth);
+        QTRY_VERIFY(named(QString("section%1").arg(section)));
     }
 
     void newOpensThePagesOwnEditor_data()
