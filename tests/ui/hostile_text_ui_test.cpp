@@ -174,7 +174,7 @@ class HostileTextUiTest : public QObject
                     "insert into planner_days (user_id, plan_date, daily_focus, priority_1, gratitude_1, "
                     "reflection) values (%1, %6, %7, %8, %9, %10);"
                     "insert into saved_verses (id, user_id, reference, verse_text, note) values "
-                    "('hostile-1', %1, 'John 3:16', %11, %12);")
+                    "('hostile-' || gen_random_uuid(), %1, 'John 3:16', %11, %12);")
                 .arg(me, quoted(notebook()), quoted(hostile("journal")), quoted(hostile("entry")),
                      quoted(hostile("task")), quoted(today.toString(Qt::ISODate)), quoted(hostile("focus")),
                      quoted(hostile("priority")), quoted(hostile("gratitude")), quoted(hostile("reflection")),
