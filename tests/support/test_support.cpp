@@ -187,6 +187,7 @@ TestUser signUpUser(const QString &email, const QString &password, const QJsonOb
                                  QJsonDocument(payload).toJson(QJsonDocument::Compact));
     TestUser user;
     user.email = email;
+    user.password = password;
     const QJsonObject o = r.object();
     user.id = o.value("user").toObject().value("id").toString();
     user.accessToken = o.value("access_token").toString().toLatin1();

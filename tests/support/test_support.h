@@ -76,6 +76,7 @@ struct TestUser
 {
     QString id;
     QString email;
+    QString password;
     QByteArray accessToken;
     QByteArray refreshToken;
 };

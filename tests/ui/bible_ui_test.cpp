@@ -79,7 +79,7 @@ private slots:
             QSKIP("needs the local stack fixture");
         await(BackendClient::instance().initialize());
         const auto user = test::signUpUser(test::randomEmail());
-        await(BackendClient::instance().auth().signInWithPassword(user.email, "correct horse 1"));
+        ui::signIn(user);
         await(FaithActivityService::record("check_in", 1, "daily-check-in"));
         await(FaithActivityService::record("word_focus", 25, "session-1"));
         await(FaithActivityService::load());

@@ -137,7 +137,7 @@ private slots:
         await(BackendClient::instance().initialize());
         ada = member("Hannah");
         ben = member("Samuel");
-        await(BackendClient::instance().auth().signInWithPassword(ada.email, "correct horse 1"));
+        ui::signIn(ada);
         PreferenceStore::instance().setBool(CommunityScreenState::introKey(ada.id), true);
 
         const auto benSays = [&](const QByteArray &method, const QString &path, const QJsonObject &body) {
@@ -478,9 +478,9 @@ private slots:
     {
         const auto loner = test::signUpUser(test::randomEmail());
         test::psql("delete from profiles where id = '" + loner.id + "'");
-        await(BackendClient::instance().auth().signInWithPassword(loner.email, "correct horse 1"));
+        ui::signIn(loner);
         const auto backToAda = qScopeGuard([&] {
-            await(BackendClient::instance().auth().signInWithPassword(ada.email, "correct horse 1"));
+            ui::signIn(ada);
         });
 
         auto editor = open("CreatePostScreen");

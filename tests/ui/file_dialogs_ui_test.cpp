@@ -46,7 +46,7 @@ private slots:
         await(BackendClient::instance().initialize());
         const auto user = test::signUpUser(test::randomEmail());
         userId = user.id;
-        await(BackendClient::instance().auth().signInWithPassword(user.email, "correct horse 1"));
+        ui::signIn(user);
     }
 
     void cleanup() { VELORIA_NO_MESSAGES(); }

@@ -39,7 +39,7 @@ class HomeUiTest : public QObject
                           QJsonDocument(QJsonObject{{"id", user.id}, {"username", "Anna"}}).toJson());
         if (made.status != 201)
             qFatal("profile: %s", made.body.constData());
-        await(BackendClient::instance().auth().signInWithPassword(user.email, "correct horse 1"));
+        ui::signIn(user);
         return user;
     }
 

@@ -193,7 +193,7 @@ class HostileTextUiTest : public QObject
                       .toUtf8());
         ics.close();
 
-        await(BackendClient::instance().auth().signInWithPassword(user.email, "correct horse 1"));
+        ui::signIn(user);
         await(BackendClient::instance().auth().updateUser({{"favourite_verse", hostile("favourite")}}));
         // Word Focus lives on the device: one session archived, one running.
         await(WordFocusService::start(10, hostile("archived")));

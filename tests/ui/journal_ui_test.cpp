@@ -46,7 +46,7 @@ private slots:
             QSKIP("needs the local stack fixture");
         await(BackendClient::instance().initialize());
         const auto user = test::signUpUser(test::randomEmail());
-        await(BackendClient::instance().auth().signInWithPassword(user.email, "correct horse 1"));
+        ui::signIn(user);
         for (const char *name : {"Prayers", "Psalms"})
             await(NotebookService::create(name));
         await(JournalService::createJournal(

@@ -76,7 +76,7 @@ private slots:
         await(BackendClient::instance().initialize());
         const auto user = test::signUpUser(test::randomEmail());
         userId = user.id;
-        await(BackendClient::instance().auth().signInWithPassword(user.email, "correct horse 1"));
+        ui::signIn(user);
         await(ProfileService::ensureProfile());
         PreferenceStore::instance().setBool(CommunityScreenState::introKey(userId), true);
         // Seeded straight into the database. The posts are private, so no other test's feed shows them, and

@@ -70,7 +70,7 @@ private slots:
         const auto user = test::signUpUser(test::randomEmail());
         userId = user.id;
         test::psql(QString("insert into profiles (id, username) values ('%1', 'Lydia');").arg(userId));
-        await(BackendClient::instance().auth().signInWithPassword(user.email, "correct horse 1"));
+        ui::signIn(user);
         await(CommunityService::createPost("Pray for the harvest.", "prayer", "public"));
         ownPost = await(ProfileService::getUserPosts(user.id)).first().id;
         await(CommunityService::createComment(ownPost, "Amen to that."));

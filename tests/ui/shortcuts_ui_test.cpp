@@ -62,7 +62,7 @@ private slots:
         // A post of the user's own, for the way to its comments.
         test::psql(
             QString("insert into posts (user_id, content) values ('%1', 'Grace and peace.');").arg(user.id));
-        await(BackendClient::instance().auth().signInWithPassword(user.email, "correct horse 1"));
+        ui::signIn(user);
         app = std::make_unique<AppWindow>();
         QVERIFY(window());
         window()->resize(1280, 900);

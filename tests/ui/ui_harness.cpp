@@ -1,5 +1,9 @@
 #include "ui_harness.h"
 
+#include "core/backend/auth_client.h"
+#include "core/backend/backend_client.h"
+#include "task_wait.h"
+
 #include "core/build_settings.h"
 #include "core/navigation/navigator.h"
 #include "core/paths.h"
@@ -324,6 +328,11 @@ void writeClientFile(const QByteArray &json)
     QFile file(path);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(json);
+}
+
+void signIn(const test::TestUser &user)
+{
+    test::await(BackendClient::instance().auth().signInWithPassword(user.email, user.password));
 }
 
 int run(int argc, char *argv[], const std::function<int(int, char **)> &exec)

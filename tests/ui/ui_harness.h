@@ -4,6 +4,7 @@
 // screenshots to build/screenshots/ for a person to look at.
 
 #include "app_root/app_window.h"
+#include "test_support.h"
 
 #include <QColor>
 #include <QQuickItem>
@@ -84,6 +85,9 @@ int colorDistance(const QColor &a, const QColor &b);
 void setSystemDark(bool dark);
 // Writes the local stack's client.json into the test's data folder (or removes it with an empty object).
 void writeClientFile(const QByteArray &json);
+
+// Signs the user in on the app's own client, whose session every page uses.
+void signIn(const test::TestUser &user);
 
 // Sets up the process (its own data folder, the stack's client.json when VELORIA_STACK_DIR is set), creates
 // the application as main does and runs the test object.
