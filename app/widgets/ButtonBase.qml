@@ -30,6 +30,9 @@ T.Button {
     function isPressKey(key) {
         return key === Qt.Key_Space || key === Qt.Key_Return || key === Qt.Key_Enter || key === Qt.Key_Select
     }
+    // A double click is one press: an action that ends before the second click arrives (a quick save)
+    // would otherwise run twice. Handling the signal keeps the second click from triggering the button.
+    onDoubleClicked: {}
 
     readonly property color shownText: enabled ? textColor : Qt.rgba(VeloriaTheme.onSurface.r, VeloriaTheme.onSurface.g,
                                                                     VeloriaTheme.onSurface.b, 0.38)

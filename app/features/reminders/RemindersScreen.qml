@@ -127,9 +127,6 @@ Rectangle {
                         text: reminders.saving ? "Saving…" : "Save reminders"
                         enabled: !reminders.saving
                         onClicked: reminders.saveReminders()
-                        // Without a notification service the save ends before a double click's second
-                        // press arrives; handling the double click keeps that press from saving again.
-                        onDoubleClicked: {}
                         contentItem: IconLabel {
                             text: parent.text
                             color: parent.shownText
