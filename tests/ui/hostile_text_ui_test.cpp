@@ -284,7 +284,8 @@ private slots:
         QQuickItem *comments = nullptr;
         for (; card && !comments; card = card->parentItem())
             comments = findIn(card, "commentsButton");
-        QVERIFY(comments);
+        // Other tests' posts arrive too and may push the card down to the window's edge.
+        QVERIFY(ui::scrollIntoView(window(), comments));
         ui::clickWhenSettled(window(), comments);
         QTRY_COMPARE(navigator->currentPage(), QString("CommentsScreen"));
         checkPage("comments", {hostile("post-mine"), hostile("comment"), name('M')});

@@ -16,6 +16,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPalette>
+#include <QPointer>
 #include <QWheelEvent>
 #include <QtQml/qqmlextensionplugin.h>
 
@@ -241,6 +242,23 @@ void clickWhenSettled(QQuickWindow *window, QQuickItem *item)
     }
     QTest::qWait(200);
     click(window, item);
+}
+
+bool scrollIntoView(QQuickWindow *window, QQuickItem *item)
+{
+    QPointer<QQuickItem> target(item);
+    QQuickItem *view = item ? item->parentItem() : nullptr;
+    while (view && !view->inherits("QQuickFlickable"))
+        view = view->parentItem();
+    for (int step = 0; target && view && step < 60; ++step) {
+        const QRectF box = target->mapRectToScene(target->boundingRect());
+        const QRectF shown = view->mapRectToScene(view->boundingRect());
+        if (shown.contains(box))
+            return true;
+        wheel(window, view, box.center().y() > shown.center().y() ? -1 : 1);
+        QTest::qWait(50);
+    }
+    return target && !view;
 }
 
 bool typeInto(QQuickWindow *window, const QString &objectName, const QString &text)

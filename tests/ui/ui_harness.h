@@ -67,6 +67,9 @@ void wheel(QQuickWindow *window, QQuickItem *item, int steps);
 QQuickItem *waitForItem(QQuickWindow *window, const QString &objectName, int timeoutMs = 8000);
 // Clicks once the page transition that brought the item has ended (a busy StackView takes no input).
 void clickWhenSettled(QQuickWindow *window, QQuickItem *item);
+
+// Wheels the scrolling view the item sits in until the whole item is in view, as a user does before a press.
+bool scrollIntoView(QQuickWindow *window, QQuickItem *item);
 // Clicks the field and types the text key by key; false when the field never showed or took no focus.
 // Any characters (emoji and markup included).
 bool typeInto(QQuickWindow *window, const QString &objectName, const QString &text);
