@@ -96,6 +96,9 @@ class HostileTextUiTest : public QObject
         QQuickItem *item = nullptr;
         if (!QTest::qWaitFor([&] { return (item = named(objectName)) != nullptr; }, 10000))
             return false;
+        // A page keeps its scroll position, so a control at its top may be out of view when we come back.
+        if (!ui::scrollIntoView(window(), item))
+            return false;
         ui::clickWhenSettled(window(), item);
         return true;
     }
