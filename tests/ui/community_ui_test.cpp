@@ -122,12 +122,7 @@ class CommunityUiTest : public QObject
     }
 
 private slots:
-    void initTestCase_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void initTestCase_data() { ui::addThemeRows(); }
 
     void initTestCase()
     {
@@ -479,9 +474,7 @@ private slots:
         const auto loner = test::signUpUser(test::randomEmail());
         test::psql("delete from profiles where id = '" + loner.id + "'");
         ui::signIn(loner);
-        const auto backToAda = qScopeGuard([&] {
-            ui::signIn(ada);
-        });
+        const auto backToAda = qScopeGuard([&] { ui::signIn(ada); });
 
         auto editor = open("CreatePostScreen");
         QQuickWindow *window = editor->window();

@@ -89,12 +89,7 @@ class HomeUiTest : public QObject
     }
 
 private slots:
-    void initTestCase_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void initTestCase_data() { ui::addThemeRows(); }
 
     void initTestCase()
     {

@@ -32,12 +32,7 @@ class JournalUiTest : public QObject
     static QString themeName() { return VeloriaTheme::instance()->isDark() ? "dark" : "light"; }
 
 private slots:
-    void initTestCase_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void initTestCase_data() { ui::addThemeRows(); }
 
     void initTestCase()
     {

@@ -125,12 +125,7 @@ private slots:
 
     void cleanupTestCase() { Clock::reset(); }
 
-    void themes_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void themes_data() { ui::addThemeRows(); }
 
     void plannerPage_data() { themes_data(); }
     void plannerPage()

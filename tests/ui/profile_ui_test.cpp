@@ -65,12 +65,7 @@ private slots:
     void cleanup() { VELORIA_NO_MESSAGES(); }
     void cleanupTestCase() { setDark(false); }
 
-    void themes_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void themes_data() { ui::addThemeRows(); }
 
     void profileTabs_data() { themes_data(); }
     void profileTabs()

@@ -60,12 +60,7 @@ class RhythmUiTest : public QObject
     }
 
 private slots:
-    void initTestCase_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void initTestCase_data() { ui::addThemeRows(); }
 
     void initTestCase()
     {

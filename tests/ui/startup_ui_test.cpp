@@ -85,12 +85,7 @@ private slots:
         ui::screenshot(app.window(), "startup-failure-dark");
     }
 
-    void loadingView_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void loadingView_data() { ui::addThemeRows(); }
 
     void loadingView()
     {
@@ -113,12 +108,7 @@ private slots:
         QVERIFY(ui::colorDistance(background(image), QColor(0x38, 0x0E, 0x0E)) <= 2);
     }
 
-    void sharedControls_data()
-    {
-        QTest::addColumn<bool>("dark");
-        QTest::newRow("light") << false;
-        QTest::newRow("dark") << true;
-    }
+    void sharedControls_data() { ui::addThemeRows(); }
 
     void sharedControls()
     {

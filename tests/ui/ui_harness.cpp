@@ -326,6 +326,13 @@ int colorDistance(const QColor &a, const QColor &b)
         {std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
 }
 
+void addThemeRows()
+{
+    QTest::addColumn<bool>("dark");
+    QTest::newRow("light") << false;
+    QTest::newRow("dark") << true;
+}
+
 void setSystemDark(bool dark)
 {
     QPalette palette = QGuiApplication::palette();

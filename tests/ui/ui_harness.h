@@ -43,6 +43,9 @@ std::unique_ptr<AppWindow> openPage(const QString &page, const QVariantMap &prop
                                     QSize size = {1280, 820});
 // The app's light or dark theme, applied at once (no colour animation).
 void setDark(bool dark);
+
+// The data rows of a case run in both themes: a bool column "dark", rows "light" and "dark".
+void addThemeRows();
 // What a user does, as events into the real window (QTest through QQuickWindow). New UI tests press what a
 // user presses with these; a test that sets a page's state or calls its operation instead says why.
 //
