@@ -3,6 +3,7 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QMutex>
+#include <QSet>
 #include <libpq-fe.h>
 #include <poll.h>
 
@@ -53,7 +54,24 @@ DbResult wrap(PGresult *r)
     return result;
 }
 
-bool succeeded(PGresult *r)
+// Parameters as libpq takes them: pointers and lengths, NULL for SQL NULL (text format).
+struct ParamValues
+{
+    explicit ParamValues(const QList<DbParam> &params)
+    {
+        values.reserve(params.size());
+        lengths.reserve(params.size());
+        for (const auto &p : params) {
+            values.push_back(p ? p->constData() : nullptr);
+            lengths.push_back(p ? int(p->size()) : 0);
+        }
+    }
+    int count() const { return int(values.size()); }
+    std::vector<const char *> values;
+    std::vector<int> lengths;
+};
+
+bool succeeded(const PGresult *r)
 {
     const auto status = PQresultStatus(r);
     return r && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK || status == PGRES_EMPTY_QUERY);
@@ -61,7 +79,7 @@ bool succeeded(PGresult *r)
 
 } // namespace
 
-struct Database::Impl
+struct DbSession
 {
     QByteArray connInfo;
     PGconn *conn = nullptr;
@@ -72,9 +90,10 @@ struct Database::Impl
     std::pair<QJsonObject, DbStatement> lastSetup; // the claims of the last transaction and their statement
     QHash<QByteArray, QByteArray> prepared;        // statement text -> its prepared name on this connection
     quint64 preparedCount = 0;
+    quint64 opened = 0; // connections opened so far
     static constexpr qsizetype maxPrepared = 500;
 
-    ~Impl() { disconnect(); }
+    ~DbSession() { disconnect(); }
 
     void disconnect()
     {
@@ -105,6 +124,7 @@ struct Database::Impl
             disconnect();
             throw DbError("08006", "could not connect to the database: " + why);
         }
+        ++opened;
         PQsetClientEncoding(conn, "UTF8");
         // NOTICEs (idempotent schema statements that skip) are not worth a log line.
         PQsetNoticeProcessor(
@@ -160,7 +180,8 @@ struct Database::Impl
             throw DbError("57014", "canceling statement due to request timeout");
     }
 
-    [[noreturn]] void raise(PGresult *r)
+    // The failure a result (or, without one, the connection) reports.
+    DbError errorFrom(const PGresult *r) const
     {
         auto field = [r](int code) { return QString::fromUtf8(PQresultErrorField(r, code)); };
         QString state = field(PG_DIAG_SQLSTATE);
@@ -169,7 +190,12 @@ struct Database::Impl
             state = state.isEmpty() ? "08006" : state;
             message = message.isEmpty() ? QString::fromUtf8(PQerrorMessage(conn)).trimmed() : message;
         }
-        DbError error(state, message, field(PG_DIAG_MESSAGE_DETAIL), field(PG_DIAG_MESSAGE_HINT));
+        return DbError(state, message, field(PG_DIAG_MESSAGE_DETAIL), field(PG_DIAG_MESSAGE_HINT));
+    }
+
+    [[noreturn]] void raise(PGresult *r)
+    {
+        DbError error = errorFrom(r);
         PQclear(r);
         throw error;
     }
@@ -183,9 +209,9 @@ struct Database::Impl
         checkDeadline(); // the caller connected
         if (PQenterPipelineMode(conn) != 1)
             raise(nullptr);
-        // Statements with parameters run prepared: the data API repeats a few shapes of statement, and
-        // PostgreSQL then parses and plans each shape once per connection. A shape seen for the first
-        // time is prepared in the same pipeline.
+        // Statements run prepared: the data API repeats a few shapes of statement, and PostgreSQL then
+        // parses each shape once per connection (and may keep its plan). A shape seen for the first time
+        // is prepared in the same pipeline.
         if (prepared.size() >= maxPrepared) {
             PQexitPipelineMode(conn);
             PQclear(PQexec(conn, "DEALLOCATE ALL"));
@@ -201,27 +227,16 @@ struct Database::Impl
         bool sent = true;
         for (size_t i = 0; i < steps.size() && sent; ++i) {
             const DbStatement &step = steps[i];
-            std::vector<const char *> values;
-            std::vector<int> lengths;
-            for (const auto &p : step.params) {
-                values.push_back(p ? p->constData() : nullptr);
-                lengths.push_back(p ? int(p->size()) : 0);
+            const ParamValues values(step.params);
+            QByteArray name = prepared.value(step.sql);
+            if (name.isEmpty()) {
+                name = "veloria_" + QByteArray::number(++preparedCount);
+                sent = PQsendPrepare(conn, name.constData(), step.sql.constData(), values.count(), nullptr);
+                prepared.insert(step.sql, name);
+                expected.push_back({i, step.sql});
             }
-            if (step.params.isEmpty()) {
-                sent =
-                    PQsendQueryParams(conn, step.sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
-            } else {
-                QByteArray name = prepared.value(step.sql);
-                if (name.isEmpty()) {
-                    name = "veloria_" + QByteArray::number(++preparedCount);
-                    sent = PQsendPrepare(conn, name.constData(), step.sql.constData(),
-                                         int(step.params.size()), nullptr);
-                    prepared.insert(step.sql, name);
-                    expected.push_back({i, step.sql});
-                }
-                sent = sent && PQsendQueryPrepared(conn, name.constData(), int(step.params.size()),
-                                                   values.data(), lengths.data(), nullptr, 0);
-            }
+            sent = sent && PQsendQueryPrepared(conn, name.constData(), values.count(), values.values.data(),
+                                               values.lengths.data(), nullptr, 0);
             expected.push_back({i, {}});
         }
         if (sent)
@@ -340,15 +355,9 @@ struct Database::Impl
             // Without parameters several statements may run at once (migration files).
             sent = PQsendQuery(conn, sql.constData());
         } else {
-            std::vector<const char *> values;
-            std::vector<int> lengths;
-            values.reserve(params.size());
-            for (const auto &p : params) {
-                values.push_back(p ? p->constData() : nullptr);
-                lengths.push_back(p ? int(p->size()) : 0);
-            }
-            sent = PQsendQueryParams(conn, sql.constData(), int(params.size()), nullptr, values.data(),
-                                     lengths.data(), nullptr, 0);
+            const ParamValues values(params);
+            sent = PQsendQueryParams(conn, sql.constData(), values.count(), nullptr, values.values.data(),
+                                     values.lengths.data(), nullptr, 0);
         }
         if (!sent) {
             *nothingRan = true;
@@ -394,7 +403,7 @@ struct Database::Impl
     }
 };
 
-Database::Database(const QByteArray &connInfo) : impl(std::make_unique<Impl>())
+Database::Database(const QByteArray &connInfo) : impl(std::make_unique<DbSession>())
 {
     impl->connInfo = connInfo;
 }
@@ -468,6 +477,292 @@ DbResult Database::runAs(const QJsonObject &claims, const QByteArray &sql, const
 }
 
 namespace {
+
+constexpr size_t maxInFlight = 8;    // transactions queued on one pipelined connection
+constexpr qint64 queueBehindMs = 50; // an oldest transaction running longer than this takes no followers
+constexpr qint64 quickShapeMs = 20;  // statements that last took longer take no followers either
+constexpr qsizetype maxTimedShapes = 1000;
+
+} // namespace
+
+struct DbPipeline::Impl
+{
+    DbSession session;
+    quint64 preparedGeneration = 0;   // DEALLOCATE ALL starts a new one: older Prepares no longer count
+    QSet<QByteArray> preparing;       // statements whose Prepare is in flight: they run unnamed meanwhile
+    QHash<QByteArray, qint64> lastMs; // per statement text, how long it last ran
+
+    struct Step
+    {
+        enum Kind
+        {
+            Setup,
+            Prepare,
+            Statement,
+            Own // the pipeline's own housekeeping
+        } kind;
+        QByteArray sql, name;
+        quint64 generation = 0;
+    };
+    struct Entry
+    {
+        void *tag = nullptr; // nullptr: the pipeline's own work
+        QJsonObject claims;
+        QByteArray sql;
+        QList<DbParam> params;
+        bool retried = false;
+        std::vector<Step> steps; // one answer each, then the sync point's
+        size_t answered = 0;
+        bool awaitingEnd = false; // the NULL that ends the last answer's results
+        DbResult result;
+        std::optional<DbError> error;
+    };
+    std::deque<Entry> entries;
+    qint64 headStarted = 0;
+    bool flushPending = false;
+
+    // Opens the connection when there is none (or it was found gone) and puts it in pipeline mode.
+    void open()
+    {
+        const quint64 before = session.opened;
+        session.connect();
+        if (session.opened == before)
+            return;
+        PQsetnonblocking(session.conn, 1);
+        PQenterPipelineMode(session.conn);
+        preparing.clear();
+    }
+
+    // Sends one statement of the entry; it runs prepared once its Prepare succeeded.
+    bool sendStep(Entry &e, Step::Kind kind, const QByteArray &sql, const QList<DbParam> &params)
+    {
+        PGconn *conn = session.conn;
+        const ParamValues values(params);
+        QByteArray name;
+        bool sent = true;
+        if (kind != Step::Own) {
+            name = session.prepared.value(sql);
+            if (name.isEmpty() && !preparing.contains(sql)) {
+                name = "veloria_" + QByteArray::number(++session.preparedCount);
+                sent = PQsendPrepare(conn, name.constData(), sql.constData(), values.count(), nullptr);
+                e.steps.push_back({Step::Prepare, sql, name, preparedGeneration});
+                preparing.insert(sql);
+            }
+        }
+        e.steps.push_back({kind, {}, {}, 0});
+        if (name.isEmpty())
+            return sent && PQsendQueryParams(conn, sql.constData(), values.count(), nullptr,
+                                             values.values.data(), values.lengths.data(), nullptr, 0);
+        return sent && PQsendQueryPrepared(conn, name.constData(), values.count(), values.values.data(),
+                                           values.lengths.data(), nullptr, 0);
+    }
+
+    // Queues the entry's transaction: the caller's role and claims, the statement, the sync point that
+    // commits (or, after a failure, rolls back) and lets the next transaction start clean.
+    void transmit(Entry e, qint64 nowMs)
+    {
+        if (session.prepared.size() + preparing.size() >= DbSession::maxPrepared) {
+            Entry own;
+            sendStep(own, Step::Own, "DEALLOCATE ALL", {});
+            PQpipelineSync(session.conn);
+            entries.push_back(std::move(own));
+            session.prepared.clear();
+            preparing.clear();
+            ++preparedGeneration;
+        }
+        e.steps.clear();
+        e.answered = 0;
+        const DbStatement setup = session.roleSetup(e.claims);
+        if (sendStep(e, Step::Setup, setup.sql, setup.params) &&
+            sendStep(e, Step::Statement, e.sql, e.params))
+            PQpipelineSync(session.conn);
+        // A failed send means a lost connection: reading it tells, and collect() then deals with the entry.
+        flushPending = PQflush(session.conn) == 1;
+        if (entries.empty())
+            headStarted = nowMs;
+        entries.push_back(std::move(e));
+    }
+
+    void take(Entry &e, const Step &step, PGresult *r)
+    {
+        const ExecStatusType status = PQresultStatus(r);
+        const bool ok = succeeded(r);
+        if (step.kind == Step::Prepare && step.generation == preparedGeneration) {
+            preparing.remove(step.sql);
+            if (ok)
+                session.prepared.insert(step.sql, step.name);
+        }
+        if (!ok && !e.error && status != PGRES_PIPELINE_ABORTED)
+            e.error = session.errorFrom(r); // not the "aborted" of the statements after it
+        if (ok && step.kind == Step::Statement)
+            e.result = wrap(r);
+        else
+            PQclear(r);
+    }
+
+    void finish(std::vector<Done> &done, qint64 nowMs)
+    {
+        Entry &e = entries.front();
+        if (e.tag) {
+            if (lastMs.size() >= maxTimedShapes)
+                lastMs.clear();
+            lastMs.insert(e.sql, nowMs - headStarted);
+            done.push_back({e.tag, std::move(e.result), std::move(e.error)});
+        }
+        entries.pop_front();
+        headStarted = nowMs;
+    }
+
+    // The connection is gone: what sent no answer yet did not run and goes once more on a new connection;
+    // the rest (their commit unknown) fails.
+    void lose(std::vector<Done> &done, qint64 nowMs)
+    {
+        const QString why = QString::fromUtf8(PQerrorMessage(session.conn)).trimmed();
+        const DbError lost("08006", why.isEmpty() ? QStringLiteral("connection to the database lost") : why);
+        std::deque<Entry> gone;
+        gone.swap(entries);
+        session.disconnect();
+        flushPending = false;
+        std::vector<Entry> again;
+        for (Entry &e : gone) {
+            if (!e.tag)
+                continue;
+            if (e.answered == 0 && !e.retried) {
+                e.retried = true;
+                again.push_back(std::move(e));
+            } else {
+                done.push_back({e.tag, {}, lost});
+            }
+        }
+        if (again.empty())
+            return;
+        try {
+            open();
+        } catch (const DbError &failure) {
+            for (Entry &e : again)
+                done.push_back({e.tag, {}, failure});
+            return;
+        }
+        for (Entry &e : again)
+            transmit(std::move(e), nowMs);
+    }
+
+    std::vector<Done> collect(qint64 nowMs)
+    {
+        std::vector<Done> done;
+        PGconn *conn = session.conn;
+        if (!conn || entries.empty())
+            return done;
+        if (flushPending)
+            flushPending = PQflush(conn) == 1;
+        PQconsumeInput(conn);
+        while (!entries.empty() && !session.lost() && !PQisBusy(conn)) {
+            Entry &e = entries.front();
+            PGresult *r = PQgetResult(conn);
+            if (e.awaitingEnd) {
+                if (r)
+                    PQclear(r); // a statement has one result: not expected
+                else
+                    e.awaitingEnd = false;
+                continue;
+            }
+            if (!r)
+                break;
+            if (e.answered == e.steps.size()) { // the sync point: the transaction is over
+                PQclear(r);
+                finish(done, nowMs);
+                continue;
+            }
+            const Step &step = e.steps[e.answered++];
+            e.awaitingEnd = true;
+            take(e, step, r);
+        }
+        if (session.lost())
+            lose(done, nowMs);
+        return done;
+    }
+};
+
+DbPipeline::DbPipeline(const QByteArray &connInfo) : impl(std::make_unique<Impl>())
+{
+    impl->session.connInfo = connInfo;
+}
+
+DbPipeline::~DbPipeline() = default;
+
+bool DbPipeline::canQueue(qint64 nowMs) const
+{
+    if (impl->entries.empty())
+        return true;
+    if (impl->entries.size() >= maxInFlight || nowMs - impl->headStarted > queueBehindMs)
+        return false;
+    for (const Impl::Entry &e : impl->entries)
+        if (!e.tag || impl->lastMs.value(e.sql, quickShapeMs + 1) > quickShapeMs)
+            return false;
+    return true;
+}
+
+void DbPipeline::send(const QJsonObject &claims, const QByteArray &sql, const QList<DbParam> &params,
+                      void *tag, qint64 nowMs)
+{
+    if (impl->entries.empty())
+        impl->open();
+    Impl::Entry e;
+    e.tag = tag;
+    e.claims = claims;
+    e.sql = sql;
+    e.params = params;
+    impl->transmit(std::move(e), nowMs);
+}
+
+std::vector<DbPipeline::Done> DbPipeline::collect(qint64 nowMs)
+{
+    return impl->collect(nowMs);
+}
+
+int DbPipeline::inFlight() const
+{
+    return int(impl->entries.size());
+}
+
+bool DbPipeline::wantsWrite() const
+{
+    return impl->flushPending;
+}
+
+int DbPipeline::socket() const
+{
+    return impl->session.conn ? PQsocket(impl->session.conn) : -1;
+}
+
+quint64 DbPipeline::connectionCount() const
+{
+    return impl->session.opened;
+}
+
+std::vector<void *> DbPipeline::tags() const
+{
+    std::vector<void *> tags;
+    for (const Impl::Entry &e : impl->entries)
+        if (e.tag)
+            tags.push_back(e.tag);
+    return tags;
+}
+
+qint64 DbPipeline::headStartedMs() const
+{
+    return impl->headStarted;
+}
+
+void DbPipeline::cancelRunning()
+{
+    if (impl->session.cancel) {
+        char why[256];
+        PQcancel(impl->session.cancel, why, sizeof why);
+    }
+}
+
+namespace {
 QMutex defaultConnInfoMutex;
 QByteArray defaultConnInfo;
 } // namespace
@@ -482,6 +777,12 @@ std::unique_ptr<Database> Database::openNew()
 {
     QMutexLocker lock(&defaultConnInfoMutex);
     return std::make_unique<Database>(defaultConnInfo);
+}
+
+std::unique_ptr<DbPipeline> Database::openPipeline()
+{
+    QMutexLocker lock(&defaultConnInfoMutex);
+    return std::make_unique<DbPipeline>(defaultConnInfo);
 }
 
 Database &Database::forThisThread()

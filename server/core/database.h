@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QString>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -14,6 +15,8 @@
 #include <vector>
 
 namespace veloria::server {
+
+struct DbSession;
 
 // A failed statement, carrying PostgreSQL's SQLSTATE and texts so handlers can map it to a response.
 struct DbError : std::runtime_error
@@ -81,7 +84,56 @@ public:
     static Database &forThisThread();
     // A connection of its own with the stack's connection string, for work beside the requests'.
     static std::unique_ptr<Database> openNew();
+    static std::unique_ptr<class DbPipeline> openPipeline(); // likewise, in pipeline mode
     static void setDefaultConnInfo(const QByteArray &connInfo);
+
+private:
+    std::unique_ptr<DbSession> impl;
+};
+
+// One PostgreSQL connection in pipeline mode: statements are sent without waiting for earlier answers,
+// each as the caller in its own transaction (as Database::runAs sends it), and their answers are read
+// as they arrive, in order. The socket is non-blocking; the owner watches it and calls collect(). Not
+// thread-safe: one thread at a time.
+class DbPipeline
+{
+public:
+    explicit DbPipeline(const QByteArray &connInfo);
+    ~DbPipeline();
+    DbPipeline(const DbPipeline &) = delete;
+    DbPipeline &operator=(const DbPipeline &) = delete;
+
+    // Whether a statement sent now would start soon: nothing is in flight, or only a few statements of
+    // shapes that finished quickly before, the oldest of them started a moment ago. A statement queued
+    // behind a slow one waits for all of it.
+    bool canQueue(qint64 nowMs) const;
+
+    // Sends the statement as the caller (claims as for Database::runAs); `tag` comes back with its
+    // answer. Opens the connection first when there is none or it was lost; throws DbError when that
+    // fails.
+    void send(const QJsonObject &claims, const QByteArray &sql, const QList<DbParam> &params, void *tag,
+              qint64 nowMs);
+
+    struct Done
+    {
+        void *tag;
+        DbResult result;              // the statement's, when it succeeded
+        std::optional<DbError> error; // the first failure of its transaction, which then rolled back
+    };
+    // Writes what is still buffered and reads what arrived: the transactions now finished, in order.
+    // When the connection is lost, those of which no answer came are sent once more on a new one (they
+    // did not run); the others finish with SQLSTATE 08006.
+    std::vector<Done> collect(qint64 nowMs);
+
+    int inFlight() const;
+    bool wantsWrite() const;         // watch the socket for writability too
+    int socket() const;              // -1 without a connection
+    quint64 connectionCount() const; // grows with each connection opened: a new socket to watch
+    // The tags in flight, oldest first, and when the oldest started running (its predecessor finished).
+    std::vector<void *> tags() const;
+    qint64 headStartedMs() const;
+    // Asks the server to cancel the statement it runs now (SQLSTATE 57014).
+    void cancelRunning();
 
 private:
     struct Impl;

@@ -90,6 +90,10 @@ HttpResponse preflight(const HttpRequest &request)
     return r;
 }
 
+// The poller's events name a connection (its pointer), a lane (its pointer with the lowest bit set) or
+// the wake-up descriptor (0).
+constexpr quint64 laneBit = 1;
+
 } // namespace
 
 // One I/O thread, and what the watchdog needs to know of the request it runs.
@@ -102,6 +106,27 @@ struct HttpServer::Worker
     qint64 since = 0;
     bool lent = false;      // it lent the group one more thread while its request runs
     bool abandoned = false; // the watchdog answered 504 for it
+};
+
+// A pipelined database connection and the state of its socket in the poller; used under its lock.
+struct HttpServer::Lane
+{
+    explicit Lane(std::unique_ptr<DbPipeline> db) : db(std::move(db)) {}
+    std::mutex lock;
+    std::unique_ptr<DbPipeline> db;
+    std::atomic<int> depth{0};     // transactions in flight, read without the lock to pick a lane
+    quint64 watchedConnection = 0; // which of the pipeline's connections the poller knows
+    bool armed = false;            // its socket waits in the poller
+    qint64 cancelledHead = -1;     // the head (by start time) the watchdog cancelled
+};
+
+// A request waiting for its deferred query; the lane's lock guards `abandoned`.
+struct HttpServer::PendingQuery
+{
+    HttpConnection *connection;
+    DeferredQuery query;
+    qint64 since;
+    bool abandoned = false; // the watchdog answered 504
 };
 
 HttpServer::HttpServer(ServerConfig config, QObject *parent) : QObject(parent), cfg(std::move(config))
@@ -128,6 +153,10 @@ HttpServer::~HttpServer()
         }
         threads.clear();
     }
+    for (const auto &lane : lanes)
+        for (void *tag : lane->db->tags())
+            delete static_cast<PendingQuery *>(tag);
+    lanes.clear();
     qDeleteAll(connections);
     if (poller >= 0)
         ::close(poller);
@@ -154,6 +183,8 @@ bool HttpServer::listen()
     wake.events = EPOLLIN; // level-triggered: wakes every thread once written
     wake.data.ptr = nullptr;
     epoll_ctl(poller, EPOLL_CTL_ADD, wakeUp, &wake);
+    for (int i = 0; i < usableCores(); ++i)
+        lanes.push_back(std::make_unique<Lane>(Database::openPipeline()));
     startWorkers();
     auto *timer = new QTimer(this);
     timer->setInterval(watchIntervalMs);
@@ -227,8 +258,12 @@ void HttpServer::runWorker(Worker &worker)
     epoll_event event{};
     while (!stopping) {
         // One event at a time: a connection taken is served at once, the others stay for idle threads.
-        if (epoll_wait(poller, &event, 1, 1000) == 1 && event.data.ptr)
-            serve(worker, static_cast<HttpConnection *>(event.data.ptr));
+        if (epoll_wait(poller, &event, 1, 1000) == 1 && event.data.u64) {
+            if (event.data.u64 & laneBit)
+                drain(worker, *reinterpret_cast<Lane *>(event.data.u64 & ~laneBit));
+            else
+                serve(worker, static_cast<HttpConnection *>(event.data.ptr));
+        }
         if (surplus())
             break;
     }
@@ -250,6 +285,11 @@ void HttpServer::serve(Worker &worker, HttpConnection *connection)
         if (connection->closing())
             return close(connection);
     }
+    proceed(worker, connection);
+}
+
+void HttpServer::proceed(Worker &worker, HttpConnection *connection)
+{
     const std::function<bool(const QByteArray &)> isWebSocketPath = [this](const QByteArray &path) {
         return webSockets.contains(path);
     };
@@ -268,7 +308,10 @@ void HttpServer::serve(Worker &worker, HttpConnection *connection)
                 return await(connection, EPOLLOUT);
             return close(connection);
         case HttpConnection::Next::Request: {
-            std::optional<HttpResponse> response = answer(worker, *connection, next.request);
+            bool deferred = false;
+            std::optional<HttpResponse> response = answer(worker, *connection, next.request, &deferred);
+            if (deferred)
+                return; // completing its query answers it and serves the connection on
             if (!response || !connection->send(std::move(*response), connection->wantsClose()))
                 return close(connection);
             if (connection->hasOutput())
@@ -301,7 +344,7 @@ void HttpServer::close(HttpConnection *connection)
 }
 
 std::optional<HttpResponse> HttpServer::answer(Worker &worker, HttpConnection &connection,
-                                               const HttpRequest &request)
+                                               const HttpRequest &request, bool *deferred)
 {
     if (request.method == "OPTIONS")
         return preflight(request); // CORS preflight: answered here for every path
@@ -316,19 +359,20 @@ std::optional<HttpResponse> HttpServer::answer(Worker &worker, HttpConnection &c
         worker.since = monotonicMs();
         worker.abandoned = false;
     }
-    HttpResponse response = runHandler(*route, request);
+    HttpResponse response = runHandler(*route, connection, request, deferred);
     std::lock_guard lock(worker.lock);
     worker.serving = nullptr;
     if (worker.lent) {
         worker.lent = false;
         --borrowed;
     }
-    if (worker.abandoned)
-        return std::nullopt; // the client already got 504
+    if (worker.abandoned || *deferred)
+        return std::nullopt; // the client already got 504, or gets its answer once the query is done
     return response;
 }
 
-HttpResponse HttpServer::runHandler(const Route &route, const HttpRequest &request)
+HttpResponse HttpServer::runHandler(const Route &route, HttpConnection &connection,
+                                    const HttpRequest &request, bool *deferred)
 {
     HttpResponse response;
     Database::setThreadDeadline(QDeadlineTimer(cfg.requestTimeoutMs));
@@ -337,7 +381,20 @@ HttpResponse HttpServer::runHandler(const Route &route, const HttpRequest &reque
         std::optional<HttpResponse> refused;
         if (route.requireApiKey)
             refused = authenticateRequest(*this, request, caller);
-        response = refused ? std::move(*refused) : route.handler(request, caller);
+        if (refused) {
+            response = std::move(*refused);
+        } else if (route.handler) {
+            response = route.handler(request, caller);
+        } else {
+            std::variant<HttpResponse, DeferredQuery> reply = route.query(request, caller);
+            if (auto *query = std::get_if<DeferredQuery>(&reply)) {
+                *deferred = defer(connection, *query);
+                if (!*deferred)
+                    response = runNow(*query);
+            } else {
+                response = std::move(std::get<HttpResponse>(reply));
+            }
+        }
     } catch (const DbError &e) {
         qWarning("Database error on %s %s: %s %s", request.method.constData(), request.path.constData(),
                  qPrintable(e.sqlState), qPrintable(e.message));
@@ -354,9 +411,123 @@ HttpResponse HttpServer::runHandler(const Route &route, const HttpRequest &reque
     return response;
 }
 
+HttpResponse HttpServer::runNow(const DeferredQuery &query)
+{
+    DbResult result;
+    try {
+        result = Database::forThisThread().runAs(query.claims, query.sql, query.params);
+    } catch (const DbError &e) {
+        return query.failed(e);
+    }
+    return query.answer(result);
+}
+
+bool HttpServer::defer(HttpConnection &connection, DeferredQuery &query)
+{
+    // The lanes with the fewest transactions in flight first; a lane whose queue would hold the query
+    // back (a slow statement at its head) is passed over, and when every lane would, the query runs
+    // synchronously on this thread, which lends the others a thread if it takes long.
+    std::vector<Lane *> order;
+    order.reserve(lanes.size());
+    for (const auto &lane : lanes)
+        order.push_back(lane.get());
+    std::stable_sort(order.begin(), order.end(),
+                     [](const Lane *a, const Lane *b) { return a->depth < b->depth; });
+    const qint64 now = monotonicMs();
+    for (Lane *lane : order) {
+        std::lock_guard lock(lane->lock);
+        if (!lane->db->canQueue(now))
+            continue;
+        auto pending = std::make_unique<PendingQuery>(PendingQuery{&connection, std::move(query), now});
+        try {
+            lane->db->send(pending->query.claims, pending->query.sql, pending->query.params, pending.get(),
+                           now);
+        } catch (const DbError &) {
+            query = std::move(pending->query); // the database is unreachable: the synchronous path says so
+            return false;
+        }
+        pending.release();
+        lane->depth = lane->db->inFlight();
+        watchLane(*lane);
+        return true;
+    }
+    return false;
+}
+
+void HttpServer::watchLane(Lane &lane)
+{
+    const int fd = lane.db->socket();
+    if (fd < 0 || lane.db->inFlight() == 0 || (lane.armed && !lane.db->wantsWrite()))
+        return;
+    epoll_event event{};
+    event.events = EPOLLIN | EPOLLONESHOT | (lane.db->wantsWrite() ? quint32(EPOLLOUT) : 0u);
+    event.data.u64 = quint64(reinterpret_cast<quintptr>(&lane)) | laneBit;
+    // A new connection has a new socket (perhaps under the old one's number, which closing forgot).
+    const bool known = lane.watchedConnection == lane.db->connectionCount();
+    if (epoll_ctl(poller, known ? EPOLL_CTL_MOD : EPOLL_CTL_ADD, fd, &event) != 0)
+        epoll_ctl(poller, known ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, fd, &event);
+    lane.watchedConnection = lane.db->connectionCount();
+    lane.armed = true;
+}
+
+void HttpServer::drain(Worker &worker, Lane &lane)
+{
+    std::vector<DbPipeline::Done> done;
+    {
+        std::lock_guard lock(lane.lock);
+        lane.armed = false;
+        done = lane.db->collect(monotonicMs());
+        lane.depth = lane.db->inFlight();
+        watchLane(lane);
+    }
+    for (DbPipeline::Done &d : done)
+        complete(worker, static_cast<PendingQuery *>(d.tag), d);
+}
+
+void HttpServer::complete(Worker &worker, PendingQuery *pending, DbPipeline::Done &done)
+{
+    const std::unique_ptr<PendingQuery> owned(pending);
+    HttpConnection *connection = pending->connection;
+    if (pending->abandoned)
+        return close(connection); // the client already got 504
+    HttpResponse response;
+    try {
+        response = done.error ? pending->query.failed(*done.error) : pending->query.answer(done.result);
+    } catch (const std::exception &e) {
+        qWarning("Answering a query failed: %s", e.what());
+        response = HttpResponse::error(500, "Internal server error");
+    }
+    if (!connection->send(std::move(response), connection->wantsClose()))
+        return close(connection);
+    if (connection->hasOutput())
+        return await(connection, EPOLLOUT);
+    if (connection->closing())
+        return close(connection);
+    proceed(worker, connection); // its next request may already be read
+}
+
 void HttpServer::watch()
 {
     const qint64 now = monotonicMs();
+    // Deferred queries: the statement running at a lane's head past the request timeout is cancelled,
+    // and a request still waiting a second later gets its 504.
+    for (const auto &lane : lanes) {
+        std::lock_guard lock(lane->lock);
+        if (lane->db->inFlight() == 0)
+            continue;
+        const qint64 head = lane->db->headStartedMs();
+        if (now - head >= cfg.requestTimeoutMs && lane->cancelledHead != head) {
+            lane->cancelledHead = head;
+            lane->db->cancelRunning();
+        }
+        for (void *tag : lane->db->tags()) {
+            auto *pending = static_cast<PendingQuery *>(tag);
+            if (!pending->abandoned && now - pending->since >= cfg.requestTimeoutMs + 1000) {
+                pending->abandoned = true;
+                pending->connection->abandon(HttpResponse::error(504, "Request timed out"));
+            }
+        }
+    }
     {
         std::lock_guard lock(workersLock);
         for (const auto &worker : threads) {
@@ -386,7 +557,12 @@ void HttpServer::watch()
 void HttpServer::addRoute(const QByteArray &method, const QByteArray &pathPrefix, Handler handler,
                           bool requireApiKey)
 {
-    routes.append({method, pathPrefix, std::move(handler), requireApiKey});
+    routes.append({method, pathPrefix, std::move(handler), requireApiKey, {}});
+}
+
+void HttpServer::addQueryRoute(const QByteArray &method, const QByteArray &pathPrefix, QueryHandler handler)
+{
+    routes.append({method, pathPrefix, {}, true, std::move(handler)});
 }
 
 void HttpServer::addWebSocket(const QByteArray &path,

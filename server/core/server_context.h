@@ -1,6 +1,7 @@
 #pragma once
 // What every feature module gets when it installs its routes: the configuration and a way to add handlers.
 
+#include "database.h"
 #include "http_message.h"
 
 #include <QByteArray>
@@ -8,6 +9,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <variant>
 
 class QObject;
 class QWebSocket;
@@ -54,6 +56,21 @@ struct Caller
 // The request has already passed the apikey check; `caller` is empty when a route is public.
 using Handler = std::function<HttpResponse(const HttpRequest &, const Caller &)>;
 
+// A request's database work, handed back by its handler instead of an answer: one statement, run as the
+// caller in a transaction of its own. The server sends it without waiting (beside other requests' on a
+// pipelined connection) and answers with what `answer` makes of its result, or `failed` of its error.
+// Both run on some request thread once the result is in; they must not touch the database.
+struct DeferredQuery
+{
+    QJsonObject claims;
+    QByteArray sql;
+    QList<DbParam> params;
+    std::function<HttpResponse(const DbResult &)> answer;
+    std::function<HttpResponse(const DbError &)> failed;
+};
+using QueryHandler =
+    std::function<std::variant<HttpResponse, DeferredQuery>(const HttpRequest &, const Caller &)>;
+
 class ServerContext
 {
 public:
@@ -64,6 +81,9 @@ public:
     // carry a valid apikey (and, when present, a valid bearer token) or it gets 401 before the handler runs.
     virtual void addRoute(const QByteArray &method, const QByteArray &pathPrefix, Handler handler,
                           bool requireApiKey = true) = 0;
+    // A route whose handler may hand back its database work instead of an answer (see DeferredQuery).
+    virtual void addQueryRoute(const QByteArray &method, const QByteArray &pathPrefix,
+                               QueryHandler handler) = 0;
 
     // WebSocket upgrades on this path are handed over with the request's query, on the thread of `owner`
     // (the connection moves there before its handshake), or on the main thread when there is no owner.

@@ -209,9 +209,101 @@ const Function &callableFunction(const CatalogData &catalog, const QString &name
                            : QStringLiteral(" with parameters ") + given.join(QStringLiteral(", "))));
 }
 
-HttpResponse handle(const HttpRequest &req, const Caller &caller)
+// What the answer needs of the request once the statement's result is in.
+struct Answering
+{
+    QByteArray method;
+    bool isRead = false, isCall = false, single = false, csv = false;
+    bool objectResult = false; // a function's one row, given as an object
+    qint64 offset = 0;
+    OutputOptions out;
+    Preferences prefer;
+    Statement shape; // its flags; the text and parameters are not kept
+
+    // The statement's JSON, row count and (when asked) total; PGRST116 when one object was wanted and
+    // the statement met another number of rows.
+    void take(const DbResult &result, QByteArray &json, qint64 &rows, std::optional<qint64> &total) const;
+    HttpResponse respond(const DbResult &result) const;
+};
+
+// The data API's answer to a failure of a request; called inside a catch block.
+HttpResponse failureResponse(bool anon)
+{
+    try {
+        throw;
+    } catch (const ApiError &e) {
+        return HttpResponse::apiError(e.status, e.code, e.message, e.details, e.hint);
+    } catch (const DbError &e) {
+        return HttpResponse::apiError(statusForSqlState(e.sqlState, anon), e.sqlState, e.message, e.detail,
+                                      e.hint);
+    } catch (const std::exception &e) {
+        return HttpResponse::apiError(500, QStringLiteral("PGRST000"), QStringLiteral("Internal error"),
+                                      QString::fromUtf8(e.what()));
+    }
+}
+
+DeferredQuery deferredQuery(const Caller &caller, QByteArray sql, QList<DbParam> params,
+                            std::shared_ptr<const Answering> answering, bool anon)
+{
+    DeferredQuery deferred{caller.claims, std::move(sql), std::move(params), {}, {}};
+    deferred.answer = [answering = std::move(answering), anon](const DbResult &result) {
+        try {
+            return answering->respond(result);
+        } catch (...) {
+            return failureResponse(anon);
+        }
+    };
+    deferred.failed = [anon](const DbError &error) {
+        try {
+            throw error;
+        } catch (...) {
+            return failureResponse(anon);
+        }
+    };
+    return deferred;
+}
+
+// A read that was built before: its statement depends on the request line and the headers below only
+// (row-level security decides per caller inside PostgreSQL), and on the schema it was built against.
+struct BuiltRead
+{
+    std::shared_ptr<const CatalogData> catalog;
+    QByteArray sql;
+    QList<DbParam> params;
+    std::shared_ptr<const Answering> answering;
+};
+constexpr qsizetype maxBuiltReads = 1000; // per thread; beyond this it starts afresh
+
+QByteArray readKey(const HttpRequest &req)
+{
+    QByteArray key;
+    key.reserve(req.path.size() + req.query.size() + 128);
+    key += req.method;
+    key += ' ';
+    key += req.path;
+    key += '?';
+    key += req.query;
+    for (const QByteArray header : {"accept", "prefer", "range", "accept-profile", "content-profile"}) {
+        key += '\n';
+        key += req.header(header);
+    }
+    return key;
+}
+
+// Table reads and writes hand their statement back to run beside other requests'; function calls and
+// single-object writes (which check the result before committing) run here.
+std::variant<HttpResponse, DeferredQuery> handle(const HttpRequest &req, const Caller &caller, bool anon)
 {
     const bool isRead = req.method == "GET" || req.method == "HEAD";
+    // Clients repeat the same reads: the statement built for one is kept per thread.
+    thread_local QHash<QByteArray, BuiltRead> builtReads;
+    QByteArray key;
+    if (isRead) {
+        key = readKey(req);
+        const auto built = builtReads.constFind(key);
+        if (built != builtReads.constEnd() && built->catalog == Catalog::current())
+            return deferredQuery(caller, built->sql, built->params, built->answering, anon);
+    }
     if (req.method == "POST" || req.method == "PATCH")
         checkBody(req);
 
@@ -301,39 +393,75 @@ HttpResponse handle(const HttpRequest &req, const Caller &caller)
         st = builder.remove(*table, query, out);
     }
 
+    auto shared = std::make_shared<Answering>();
+    Answering &answering = *shared;
+    answering.method = req.method;
+    answering.isRead = isRead;
+    answering.isCall = isCall;
+    answering.single = single;
+    answering.csv = csv;
+    answering.objectResult = function && !function->resultColumns.isEmpty();
+    answering.offset = query.offset;
+    answering.out = out;
+    answering.prefer = prefer;
+    answering.shape.returnsRows = st.returnsRows;
+    answering.shape.noContent = st.noContent;
+    answering.shape.singleValue = st.singleValue;
+
+    if (isCall || (single && !isRead)) {
+        // A single-object write changes one row or nothing: the count is checked before the commit.
+        const auto check = [&](const DbResult &result) {
+            QByteArray json;
+            qint64 rows = -1;
+            std::optional<qint64> total;
+            answering.take(result, json, rows, total);
+        };
+        Database &db = Database::forThisThread();
+        return answering.respond(isCall ? db.runAs(caller.claims, st.sql, st.params)
+                                        : db.runAs(caller.claims, st.sql, st.params, check));
+    }
+    if (isRead) {
+        if (builtReads.size() >= maxBuiltReads)
+            builtReads.clear();
+        builtReads.insert(key, {catalog, st.sql, st.params, shared});
+    }
+    return deferredQuery(caller, std::move(st.sql), std::move(st.params), std::move(shared), anon);
+}
+
+void Answering::take(const DbResult &result, QByteArray &json, qint64 &rows,
+                     std::optional<qint64> &total) const
+{
+    if (!shape.returnsRows || result.rows() == 0)
+        return;
+    json = result.value(0, 0);
+    rows = result.value(0, 1).toLongLong();
+    if (out.withTotal)
+        total = result.value(0, 2).toLongLong();
+    if (single && rows != 1)
+        throw ApiError(406, QStringLiteral("PGRST116"),
+                       QStringLiteral("Cannot coerce the result to a single JSON object"),
+                       QStringLiteral("The result contains %1 rows").arg(rows));
+}
+
+HttpResponse Answering::respond(const DbResult &result) const
+{
     QByteArray json = "[]";
     qint64 rows = -1;
     std::optional<qint64> total;
-    const auto take = [&](const DbResult &result) {
-        if (!st.returnsRows || result.rows() == 0)
-            return;
-        json = result.value(0, 0);
-        rows = result.value(0, 1).toLongLong();
-        if (out.withTotal)
-            total = result.value(0, 2).toLongLong();
-        if (single && rows != 1)
-            throw ApiError(406, QStringLiteral("PGRST116"),
-                           QStringLiteral("Cannot coerce the result to a single JSON object"),
-                           QStringLiteral("The result contains %1 rows").arg(rows));
-    };
-    Database &db = Database::forThisThread();
-    if (single && !isRead)
-        db.runAs(caller.claims, st.sql, st.params, take); // a single-object write changes one row or nothing
-    else
-        take(db.runAs(caller.claims, st.sql, st.params));
+    take(result, json, rows, total);
     if (!isRead && prefer.countExact && rows >= 0)
         total = rows;
 
     HttpResponse resp;
-    if (st.noContent) {
+    if (shape.noContent) {
         resp.status = 204;
         if (!prefer.applied.isEmpty())
             resp.headers.append({"Preference-Applied", prefer.applied.join(", ")});
         return resp;
     }
-    if (st.singleValue) {
+    if (shape.singleValue) {
         json = json.trimmed();
-        if (!function->resultColumns.isEmpty()) // one row, given as an object
+        if (objectResult)
             json = json.mid(1, json.size() - 2).trimmed();
         return HttpResponse::rawJson(200, json.isEmpty() ? QByteArray("null") : json);
     }
@@ -359,17 +487,17 @@ HttpResponse handle(const HttpRequest &req, const Caller &caller)
 
     if (isRead || isCall) {
         const qint64 n = std::max<qint64>(rows, 0);
-        resp.headers.append({"Content-Range", contentRange(query.offset, n, total)});
-        if (total && query.offset > *total)
+        resp.headers.append({"Content-Range", contentRange(offset, n, total)});
+        if (total && offset > *total)
             throw ApiError(416, QStringLiteral("PGRST103"), QStringLiteral("Requested range not satisfiable"),
                            QStringLiteral("An offset of %1 was requested, but there are only %2 rows.")
-                               .arg(query.offset)
+                               .arg(offset)
                                .arg(*total));
-        if (total && (query.offset > 0 || query.offset + n < *total))
+        if (total && (offset > 0 || offset + n < *total))
             resp.status = 206;
-        if (req.method == "HEAD")
+        if (method == "HEAD")
             resp.body.clear();
-    } else if (req.method == "POST") {
+    } else if (method == "POST") {
         resp.status = 201;
         resp.headers.append({"Content-Range", "*/" + (total ? QByteArray::number(*total) : QByteArray("*"))});
     } else {
@@ -385,19 +513,14 @@ HttpResponse handle(const HttpRequest &req, const Caller &caller)
 
 void installRestApi(ServerContext &ctx)
 {
-    const Handler handler = [](const HttpRequest &req, const Caller &caller) {
+    const QueryHandler handler = [](const HttpRequest &req,
+                                    const Caller &caller) -> std::variant<HttpResponse, DeferredQuery> {
         const bool anon =
             caller.role() != QLatin1String("authenticated") && caller.role() != QLatin1String("service_role");
         try {
-            return handle(req, caller);
-        } catch (const ApiError &e) {
-            return HttpResponse::apiError(e.status, e.code, e.message, e.details, e.hint);
-        } catch (const DbError &e) {
-            return HttpResponse::apiError(statusForSqlState(e.sqlState, anon), e.sqlState, e.message,
-                                          e.detail, e.hint);
-        } catch (const std::exception &e) {
-            return HttpResponse::apiError(500, QStringLiteral("PGRST000"), QStringLiteral("Internal error"),
-                                          QString::fromUtf8(e.what()));
+            return handle(req, caller, anon);
+        } catch (...) {
+            return failureResponse(anon);
         }
     };
     // The schema is in place before routes are installed; a failure here is retried on the first request.
@@ -408,7 +531,7 @@ void installRestApi(ServerContext &ctx)
     }
     // HEAD reaches the GET route; functions are called with POST or, when they only read, GET.
     for (const QByteArray method : {"GET", "POST", "PATCH", "DELETE"})
-        ctx.addRoute(method, "/rest/v1/", handler);
+        ctx.addQueryRoute(method, "/rest/v1/", handler);
 }
 
 } // namespace veloria::server

@@ -9,6 +9,10 @@
 #include <QTest>
 #include <QUuid>
 
+#include <mutex>
+#include <thread>
+#include <vector>
+
 using namespace veloria::test;
 
 class HttpCoreTest : public QObject
@@ -179,6 +183,93 @@ private slots:
         const qsizetype second = answer.indexOf("/second");
         QVERIFY2(first > 0 && second > first, answer.constData());
         QCOMPARE(answer.count("HTTP/1.1 404"), 2);
+    }
+
+    // Data API requests of many clients share a few pipelined database connections, each request its own
+    // transaction: every answer carries its own caller's rows, a statement that fails fails alone, and
+    // requests sent back to back on one connection are answered in order.
+    void queriesOfManyCallersStayApart()
+    {
+        const TestUser a = signUpUser(randomEmail());
+        const TestUser b = signUpUser(randomEmail());
+        for (const TestUser &user : {a, b}) {
+            const QJsonObject task{
+                {"title", "Own task of " + user.id}, {"task_date", "2031-05-05"}, {"is_done", false}};
+            QCOMPARE(request("POST", "/rest/v1/tasks", jsonHeaders(user.accessToken),
+                             QJsonDocument(task).toJson(QJsonDocument::Compact))
+                         .status,
+                     201);
+        }
+        const QString read = "/rest/v1/tasks?select=title,user_id&title=neq.Written%20alongside";
+        const QString failing = "/rest/v1/tasks?select=id&id=eq.not-a-uuid"; // 22P02 in PostgreSQL
+        // Whose rows an answer holds; empty when they are not all one user's or lack their own task.
+        const auto owner = [](const HttpResult &r) {
+            QString who;
+            bool ownTask = false;
+            for (const QJsonValue &row : r.array()) {
+                const QString id = row["user_id"].toString();
+                if (!who.isEmpty() && id != who)
+                    return QString();
+                who = id;
+                ownTask = ownTask || row["title"].toString() == "Own task of " + id;
+            }
+            return ownTask ? who : QString();
+        };
+
+        std::mutex lock;
+        QStringList faults;
+        std::vector<std::thread> clients;
+        for (int c = 0; c < 12; ++c)
+            clients.emplace_back([&, c] {
+                for (int i = 0; i < 25; ++i) {
+                    const TestUser &user = (c + i) % 2 ? a : b;
+                    QString fault;
+                    switch ((c + i) % 3) {
+                    case 0: {
+                        const HttpResult r = request("GET", read, apiHeaders(user.accessToken));
+                        if (r.status != 200 || owner(r) != user.id)
+                            fault = "read as " + user.id + ": " + r.body;
+                        break;
+                    }
+                    case 1: {
+                        const HttpResult r = request("GET", failing, apiHeaders(user.accessToken));
+                        if (r.status != 400 || r.object()["code"] != QLatin1String("22P02"))
+                            fault = "failing read: " + QString::number(r.status) + " " + r.body;
+                        break;
+                    }
+                    default: {
+                        Headers headers = jsonHeaders(user.accessToken);
+                        headers.append({QByteArray("Prefer"), QByteArray("return=representation")});
+                        const HttpResult r = request(
+                            "POST", "/rest/v1/tasks?select=user_id", headers,
+                            R"({"title":"Written alongside","task_date":"2031-05-06","is_done":false})");
+                        if (r.status != 201 || r.array().at(0)["user_id"].toString() != user.id)
+                            fault = "insert as " + user.id + ": " + r.body;
+                    }
+                    }
+                    if (!fault.isEmpty()) {
+                        std::lock_guard guard(lock);
+                        faults << fault;
+                    }
+                }
+            });
+        for (std::thread &client : clients)
+            client.join();
+        QVERIFY2(faults.isEmpty(), qPrintable(faults.mid(0, 5).join('\n')));
+
+        const StackInfo stack = readStack();
+        const auto get = [&](const QString &path, const TestUser &user, bool last) {
+            return "GET " + path.toUtf8() + " HTTP/1.1\r\nHost: x\r\napikey: " + stack.anonKey +
+                   "\r\nAuthorization: Bearer " + user.accessToken + (last ? "\r\nConnection: close" : "") +
+                   "\r\n\r\n";
+        };
+        const QByteArray answers =
+            rawExchange(get(read, a, false) + get(failing, b, false) + get(read, b, true));
+        const qsizetype first = answers.indexOf(a.id.toUtf8());
+        const qsizetype second = answers.indexOf("22P02");
+        const qsizetype third = answers.indexOf(b.id.toUtf8());
+        QVERIFY2(first > 0 && second > first && third > second, answers.constData());
+        QCOMPARE(answers.count("HTTP/1.1 200"), 2);
     }
 };
 
