@@ -311,7 +311,8 @@ QByteArray SqlBuilder::output(const Table &table, const QByteArray &source, cons
     QByteArray sql = "SELECT coalesce(json_agg(" + row + "), '[]')::text, count(*)";
     if (out.withTotal)
         sql += ", (SELECT count(*)" + from + ')';
-    const QByteArray order = filtered ? orderClause(table, alias, query.order) : QByteArray();
+    // A write's rows come back in the order that chose them, as a read's would.
+    const QByteArray order = orderClause(table, alias, query.order);
     return sql + " FROM (SELECT " + proj + from + groupBy + order + tail + ") _r";
 }
 
