@@ -480,7 +480,7 @@ namespace {
 
 constexpr size_t maxInFlight = 8;    // transactions queued on one pipelined connection
 constexpr qint64 queueBehindMs = 50; // an oldest transaction running longer than this takes no followers
-constexpr qint64 quickShapeMs = 20;  // statements that last took longer take no followers either
+constexpr qint64 quickShapeMs = 20;  // statements that typically take longer take no followers either
 constexpr qsizetype maxTimedShapes = 1000;
 
 } // namespace
@@ -488,9 +488,9 @@ constexpr qsizetype maxTimedShapes = 1000;
 struct DbPipeline::Impl
 {
     DbSession session;
-    quint64 preparedGeneration = 0;   // DEALLOCATE ALL starts a new one: older Prepares no longer count
-    QSet<QByteArray> preparing;       // statements whose Prepare is in flight: they run unnamed meanwhile
-    QHash<QByteArray, qint64> lastMs; // per statement text, how long it last ran
+    quint64 preparedGeneration = 0;      // DEALLOCATE ALL starts a new one: older Prepares no longer count
+    QSet<QByteArray> preparing;          // statements whose Prepare is in flight: they run unnamed meanwhile
+    QHash<QByteArray, qint64> typicalMs; // per statement text, how long it runs (a moving average)
 
     struct Step
     {
@@ -604,9 +604,16 @@ struct DbPipeline::Impl
     {
         Entry &e = entries.front();
         if (e.tag) {
-            if (lastMs.size() >= maxTimedShapes)
-                lastMs.clear();
-            lastMs.insert(e.sql, nowMs - headStarted);
+            // A moving average: one run slowed by the machine does not hold a quick shape back, while a
+            // statement that turns slow is noticed at once.
+            const qint64 took = nowMs - headStarted;
+            if (typicalMs.size() >= maxTimedShapes)
+                typicalMs.clear();
+            const auto known = typicalMs.find(e.sql);
+            if (known == typicalMs.end())
+                typicalMs.insert(e.sql, took);
+            else
+                *known = (*known * 3 + took) / 4;
             done.push_back({e.tag, std::move(e.result), std::move(e.error)});
         }
         entries.pop_front();
@@ -697,7 +704,7 @@ bool DbPipeline::canQueue(qint64 nowMs) const
     if (impl->entries.size() >= maxInFlight || nowMs - impl->headStarted > queueBehindMs)
         return false;
     for (const Impl::Entry &e : impl->entries)
-        if (!e.tag || impl->lastMs.value(e.sql, quickShapeMs + 1) > quickShapeMs)
+        if (!e.tag || impl->typicalMs.value(e.sql, quickShapeMs + 1) > quickShapeMs)
             return false;
     return true;
 }

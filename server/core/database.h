@@ -104,7 +104,7 @@ public:
     DbPipeline &operator=(const DbPipeline &) = delete;
 
     // Whether a statement sent now would start soon: nothing is in flight, or only a few statements of
-    // shapes that finished quickly before, the oldest of them started a moment ago. A statement queued
+    // shapes that typically finish quickly, the oldest of them started a moment ago. A statement queued
     // behind a slow one waits for all of it.
     bool canQueue(qint64 nowMs) const;
 

@@ -131,10 +131,10 @@ struct HttpServer::PendingQuery
 
 HttpServer::HttpServer(ServerConfig config, QObject *parent) : QObject(parent), cfg(std::move(config))
 {
-    // Reads are CPU-bound (here and in PostgreSQL), writes mostly wait for the WAL flush: two threads per
-    // core keep the cores busy and let commits group. More would only add thread switches, each costly on
-    // a virtual machine, and PostgreSQL connections.
-    workers = std::min(2 * usableCores(), 32);
+    // Data API queries do not hold a thread while PostgreSQL works, so one thread per core keeps the
+    // cores busy; more would only add thread switches, each costly on a virtual machine. Handlers that
+    // wait (auth, storage, slow statements) borrow more threads while they run.
+    workers = std::min(usableCores(), 32);
     maxConnections = connectionCap();
 }
 

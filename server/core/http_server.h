@@ -73,7 +73,7 @@ public:
     std::optional<QJsonObject> verifyToken(const QByteArray &token, QString *why = nullptr,
                                            SessionCheck sessionCheck = SessionCheck::Live) const override;
 
-    // I/O threads that serve requests; by default two per usable core. Requests that run long borrow more.
+    // I/O threads that serve requests; by default one per usable core. Requests that run long borrow more.
     void setWorkerCount(int count);
 
 private:

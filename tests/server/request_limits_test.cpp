@@ -87,7 +87,7 @@ private slots:
     }
 
     // Each role's statement timeout ends a slow read, and while they run the server keeps answering
-    // everything else at once. There are more of them than the server has request threads (two per core,
+    // everything else at once. There are more of them than the server has request threads (one per core,
     // at most 32), so some start only on threads the slow ones lend.
     void slowQueriesEndAtTheRoleTimeoutWithoutBlockingOthers()
     {
