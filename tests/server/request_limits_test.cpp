@@ -128,7 +128,9 @@ private slots:
         }
         for (size_t i = size_t(slowSignedIn) + 1; i < done.size(); ++i) {
             QCOMPARE(done[i].result.status, 200);
-            QVERIFY2(done[i].ms < 1000 + 500, QByteArray::number(done[i].ms));
+            // Answered well before the quickest slow one ends (3 s), so it waited behind none of them;
+            // the margin covers a thread still being lent on a loaded machine.
+            QVERIFY2(done[i].ms < 1000 + 1500, QByteArray::number(done[i].ms));
         }
     }
 
