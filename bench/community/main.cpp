@@ -7,6 +7,7 @@
 //   community_bench [--stack DIR] [--posts N] [--rounds N] [--server-cpus 0,1]
 
 #include "app_root/app_window.h"
+#include "bench_accounts.h"
 #include "bench_stack.h"
 #include "core/backend/auth_client.h"
 #include "core/backend/backend_client.h"
@@ -21,7 +22,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QProcess>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -38,19 +38,6 @@ using veloria::test::await;
 namespace {
 
 constexpr int members = 50, likesPerPost = 20, commentsPerPost = 5;
-
-bool psql(const QString &dataDir, const QString &sql)
-{
-    QProcess p;
-    p.start(QStringLiteral("psql"), {"-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", dataDir + "/run", "-U",
-                                     "postgres", "-d", "veloria", "-c", sql});
-    p.waitForFinished(600000);
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-        std::fprintf(stderr, "community_bench: psql: %s\n", p.readAllStandardError().constData());
-        return false;
-    }
-    return true;
-}
 
 double percentile(std::vector<double> samples, double q)
 {
@@ -143,49 +130,11 @@ int main(int argc, char **argv)
 
     // Members sign up through the auth service; their profiles, posts, likes and comments go straight in.
     const QString tag = QUuid::createUuid().toString(QUuid::Id128).left(10);
-    QStringList ids;
-    for (int i = 0; i < members; ++i) {
-        const auto signedUp = await(client.auth().signUp(
-            QStringLiteral("bench-%1-%2@example.test").arg(tag).arg(i), QStringLiteral("bench pass"), {}));
-        ids << signedUp.user->id;
-    }
-    const QString idArray = "array['" + ids.join("','") + "']::uuid[]";
-    const QString benchPosts = QStringLiteral("(select id, row_number() over (order by id) r from posts "
-                                              "where content like '% %1')")
-                                   .arg(tag);
     QElapsedTimer seedTimer;
     seedTimer.start();
+    const QStringList ids = bench::signUpMembers(stack, tag, members);
     const bool seeded =
-        psql(stack.dataDir(),
-             QStringLiteral("insert into profiles (id, username) select id, 'Member ' || n "
-                            "from unnest(%1) with ordinality u(id, n) on conflict (id) do nothing")
-                 .arg(idArray)) &&
-        psql(stack.dataDir(),
-             QStringLiteral("insert into posts (user_id, content, type, created_at) select (%1)[1 + n % %2], "
-                            "'Bench post ' || n || ' %3', 'general', now() - n * interval '1 minute' "
-                            "from generate_series(1, %4) n")
-                 .arg(idArray)
-                 .arg(members)
-                 .arg(tag)
-                 .arg(posts)) &&
-        // Post r is liked by the 20 members from r on (wrapping round).
-        psql(stack.dataDir(),
-             QStringLiteral("insert into likes (post_id, user_id) select p.id, (%1)[1 + (p.r + k) % %2] "
-                            "from %3 p cross join generate_series(0, %4) k")
-                 .arg(idArray)
-                 .arg(members)
-                 .arg(benchPosts)
-                 .arg(likesPerPost - 1)) &&
-        psql(stack.dataDir(),
-             QStringLiteral("insert into comments (post_id, user_id, content, is_deleted) "
-                            "select p.id, (%1)[1 + c % %2], 'Bench comment', c > %3 from %4 p "
-                            "join generate_series(1, %5) c on p.r = 1 + c % %6")
-                 .arg(idArray)
-                 .arg(members)
-                 .arg(comments)
-                 .arg(benchPosts)
-                 .arg(comments + deletedComments)
-                 .arg(posts));
+        !ids.isEmpty() && bench::seedFeed(stack, ids, tag, posts, likesPerPost, commentsPerPost);
     if (!seeded)
         return 1;
     std::printf("community_bench: seeded %d posts, %d likes, %d comments (+%d deleted) in %.1f s\n", posts,

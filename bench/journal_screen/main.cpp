@@ -6,10 +6,10 @@
 //   journal_screen_bench [--stack DIR] [--rounds N] [--server-cpus 0,1]
 
 #include "app_root/app_window.h"
+#include "bench_accounts.h"
 #include "bench_stack.h"
 #include "core/backend/auth_client.h"
 #include "core/backend/backend_client.h"
-#include "core/backend/query_builder.h"
 #include "core/navigation/navigator.h"
 #include "core/platform/secret_store.h"
 #include "features/journal/journal_screen_state.h"
@@ -19,7 +19,6 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QGuiApplication>
-#include <QJsonArray>
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -68,16 +67,6 @@ double at(std::vector<double> samples, double q)
 {
     std::sort(samples.begin(), samples.end());
     return samples[std::min(samples.size() - 1, size_t(q * (samples.size() - 1) + 0.5))];
-}
-
-QString words(int n, int seed)
-{
-    static const QStringList vocabulary{"grace", "still",   "water", "light", "mercy", "bread", "hope",
-                                        "psalm", "morning", "quiet", "peace", "river", "stone", "field"};
-    QStringList out;
-    for (int i = 0; i < n; ++i)
-        out.append(vocabulary[(seed * 7 + i * 13 + i / 5) % vocabulary.size()]);
-    return out.join(QLatin1Char(' '));
 }
 
 long peakRssMb()
@@ -132,23 +121,9 @@ int main(int argc, char **argv)
         QStringLiteral("bench pass"), {}));
     const QString userId = signedUp.user->id;
 
-    // 5,000 entries of a few hundred words in 30 notebooks, stored in batches.
+    // 5,000 entries of a few hundred words in 30 notebooks.
     constexpr int entries = 5000;
-    for (int batch = 0; batch < entries / 500; ++batch) {
-        QJsonArray rows;
-        for (int i = batch * 500; i < (batch + 1) * 500; ++i)
-            rows.append(
-                QJsonObject{{QStringLiteral("id"), QUuid::createUuid().toString(QUuid::WithoutBraces)},
-                            {QStringLiteral("user_id"), userId},
-                            {QStringLiteral("title"), words(5, i)},
-                            {QStringLiteral("content"),
-                             QStringLiteral("**") + words(3, i + 1) + QStringLiteral("** ") + words(120, i)},
-                            {QStringLiteral("category"), QStringLiteral("Reflection")},
-                            {QStringLiteral("folder"), QStringLiteral("Notebook %1").arg(i % 30)}});
-        QueryBuilder insert = client.from(QStringLiteral("journals"));
-        insert.insert(rows);
-        await(insert.execute());
-    }
+    bench::seedJournal(userId, entries, 30);
 
     // A window as the shell's: the page is created inside an engine that already runs, as on a first visit
     // of the tab. The first opening also compiles the page's components and warms the connection.

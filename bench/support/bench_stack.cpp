@@ -13,13 +13,17 @@ namespace {
 
 const QString stackScript = QStringLiteral(VELORIA_SOURCE_DIR "/scripts/stack");
 
+// Within the cores this process may already use (a run under taskset stays on them).
 void moveToOtherCpus(const QStringList &serverCpus)
 {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    sched_getaffinity(0, sizeof allowed, &allowed);
     cpu_set_t others;
     CPU_ZERO(&others);
     int count = 0;
     for (int cpu = 0; cpu < int(std::thread::hardware_concurrency()); ++cpu) {
-        if (!serverCpus.contains(QString::number(cpu))) {
+        if (CPU_ISSET(cpu, &allowed) && !serverCpus.contains(QString::number(cpu))) {
             CPU_SET(cpu, &others);
             ++count;
         }
