@@ -247,6 +247,12 @@ QCoro::Task<QList<QJsonObject>> FaithActivityService::sync(QString userId)
             co_await upload(batch);
         }
 
+        // A remote row the device already holds is replaced by the device's copy in the merge below: the
+        // device's (shared) copy stands in for it at once, so years of activity are not held twice.
+        QHash<QString, qsizetype> onDevice;
+        onDevice.reserve(device.size());
+        for (qsizetype i = 0; i < device.size(); ++i)
+            onDevice.insert(device[i].value(QStringLiteral("id")).toString(), i);
         QList<QJsonObject> remote;
         for (int offset = 0;; offset += pageSize) {
             if (currentUser() != userId)
@@ -260,8 +266,10 @@ QCoro::Task<QList<QJsonObject>> FaithActivityService::sync(QString userId)
                                                              .execute(),
                                                          requestLimit);
             const QJsonArray rows = page.toArray();
-            for (const QJsonValue &row : rows)
-                remote.append(row.toObject());
+            for (const QJsonValue &row : rows) {
+                const qsizetype held = onDevice.value(row[QLatin1String("id")].toString(), -1);
+                remote.append(held >= 0 ? device[held] : row.toObject());
+            }
             if (rows.size() < pageSize)
                 break;
         }
@@ -285,6 +293,9 @@ QCoro::Task<QList<QJsonObject>> FaithActivityService::sync(QString userId)
             put(row);
         for (const QJsonObject &row : current)
             put(row);
+        // Nothing new either way: the device list stays as it is (no rewrite of years of rows).
+        if (merged == current)
+            co_return current;
         writeDeviceRows(userId, merged);
         if (merged.size() != current.size())
             changes().increment();

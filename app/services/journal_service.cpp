@@ -32,7 +32,7 @@ Notifier &JournalService::changes()
     return notifier;
 }
 
-QCoro::Task<QList<QJsonObject>> JournalService::getJournals(int limit)
+QCoro::Task<QList<QJsonObject>> JournalService::getJournals(int limit, PageEnd after)
 {
     QList<QJsonObject> rows;
     const QString userId = BackendClient::instance().currentUserId();
@@ -40,7 +40,13 @@ QCoro::Task<QList<QJsonObject>> JournalService::getJournals(int limit)
         co_return rows;
     // Queries are built before the co_await: g++ 12 can destroy temporaries of a co_await expression twice.
     QueryBuilder query = BackendClient::instance().from(table);
-    query.select().eq(QStringLiteral("user_id"), userId).order(QStringLiteral("created_at"));
+    query.select().eq(QStringLiteral("user_id"), userId);
+    if (!after.id.isEmpty()) {
+        // Rows written in the same microsecond go by id.
+        const QString at = QLatin1Char('"') + after.createdAt + QLatin1Char('"');
+        query.orFilter(QStringLiteral("created_at.lt.%1,and(created_at.eq.%1,id.lt.%2)").arg(at, after.id));
+    }
+    query.order(QStringLiteral("created_at")).order(QStringLiteral("id"));
     if (limit > 0)
         query.limit(limit);
     const QJsonValue reply = co_await query.execute();

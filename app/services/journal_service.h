@@ -15,9 +15,16 @@ namespace veloria {
 class JournalService
 {
 public:
-    // Every column of the user's rows, newest first (the newest `limit` when it is above 0); empty without a
-    // signed-in user. Backend failures pass.
-    static QCoro::Task<QList<QJsonObject>> getJournals(int limit = 0);
+    // Where a page of rows ended: the created_at (as the backend gave it) and id of its last row.
+    struct PageEnd
+    {
+        QString createdAt;
+        QString id;
+    };
+    // Every column of the user's rows, newest first (ties by id), the newest `limit` when it is above 0;
+    // with `after`, only rows older than that page's end, so a long history is read in pieces. Empty
+    // without a signed-in user. Backend failures pass.
+    static QCoro::Task<QList<QJsonObject>> getJournals(int limit = 0, PageEnd after = {});
     // How many entries the user has.
     static QCoro::Task<int> countJournals();
     // A random UUID version 4.

@@ -14,6 +14,7 @@
 
 #include <QTest>
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 
@@ -140,6 +141,75 @@ private slots:
         QCOMPARE(rows.size(), 2);
         QCOMPARE(rows[0].value("id").toString(), newer);
         QCOMPARE(rows[1].value("id").toString(), older);
+    }
+
+    // The Journal reads a long history in pages. Rows sharing a moment across the pages' ends are neither
+    // lost nor doubled, the order is that of one read, and a reload shows a row changed elsewhere.
+    void screenReadsALongHistoryInPages()
+    {
+        const QString userId = signUpFresh();
+        constexpr int rowCount =
+            JournalScreenState::firstPageSize + 2 * JournalScreenState::historyPageSize + 100;
+        const QDateTime base = QDateTime::currentDateTimeUtc();
+        QJsonArray rows;
+        for (int i = 0; i < rowCount; ++i)
+            rows.append(QJsonObject{{"id", JournalService::newId()},
+                                    {"user_id", userId},
+                                    {"title", QStringLiteral("Entry %1").arg(i)},
+                                    {"content", QStringLiteral("Text %1").arg(i)},
+                                    // Runs of 300 rows written in the same moment.
+                                    {"created_at", base.addSecs(-(i / 300)).toString(Qt::ISODateWithMs)}});
+        await(backend().from(QStringLiteral("journals")).insert(rows).execute());
+        QStringList oneRead;
+        for (const QJsonObject &row : await(JournalService::getJournals()))
+            oneRead.append(row.value("id").toString());
+        QCOMPARE(oneRead.size(), rowCount);
+
+        JournalScreenState screen;
+        auto shownIds = [&] {
+            QStringList ids;
+            for (const QVariant &entry : screen.journals())
+                ids.append(entry.toMap().value("id").toString());
+            return ids;
+        };
+        screen.load();
+        QVERIFY(QTest::qWaitFor([&] { return !screen.loading() && !screen.loadingMore(); }, 20000));
+        QCOMPARE(shownIds(), oneRead);
+
+        // Changed on another device, then read again: the new text, the same rows.
+        await(backend()
+                  .from(QStringLiteral("journals"))
+                  .update(QJsonObject{{"content", "Changed elsewhere"}})
+                  .eq(QStringLiteral("id"), oneRead.at(1500))
+                  .execute());
+        screen.load();
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                return screen.journals().at(1500).toMap().value("content").toString() == "Changed elsewhere";
+            },
+            20000));
+        QCOMPARE(shownIds(), oneRead);
+        QCOMPARE(screen.journals().at(1499).toMap().value("content").toString(),
+                 await(JournalService::getJournals()).at(1499).value("content").toString());
+    }
+
+    // Loads run one at a time; an entry saved while one runs still shows once it has ended.
+    void entrySavedDuringALoadShows()
+    {
+        signUpFresh();
+        await(JournalService::createJournal(JournalService::newId(), "Before", "", "Reflection", ""));
+        JournalScreenState screen;
+        screen.load();
+        screen.load(); // asked twice at once, as on a first visit: one load answers both
+        QTest::qWait(0);
+        const QString id = JournalService::newId();
+        await(JournalService::createJournal(id, "During", "", "Reflection", ""));
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                const QVariantList rows = screen.journals();
+                return !screen.loading() && rows.size() == 2 && rows.first().toMap().value("id") == id;
+            },
+            10000));
     }
 
     // A save whose reply was lost, saved again, leaves one row with the second save's text.

@@ -8,7 +8,9 @@
 #include "services/notebook_service.h"
 
 #include <QDebug>
+#include <QHash>
 #include <QScopeGuard>
+#include <QTimer>
 #include <numeric>
 #include <qcoro/qcorosignal.h>
 
@@ -80,33 +82,62 @@ void JournalScreenState::setLoading(bool value, bool more)
 
 void JournalScreenState::load()
 {
+    // One load at a time. Its reads leave once control is back in the event loop: a request before then
+    // (a first visit asks twice: the page, and the shell on opening the tab) is answered by it; one after
+    // that runs the load once more when it ends.
+    if (loadRunning) {
+        loadAgain = loadAgain || readsSent;
+        return;
+    }
     runLoad();
 }
 
 QCoro::Task<void> JournalScreenState::runLoad()
 {
     StillShown shown(this);
+    loadRunning = true;
+    readsSent = false;
+    QTimer::singleShot(0, this, [this] { readsSent = loadRunning; });
+    auto finished = qScopeGuard([this, &shown] {
+        if (!shown)
+            return;
+        loadRunning = false;
+        if (std::exchange(loadAgain, false))
+            load();
+    });
     try {
         QStringList names = co_await NotebookService::load();
         if (!shown)
             co_return;
-        if (loadedEntries.isEmpty()) {
-            // A first opening shows the newest cards at once; a reload keeps the list it has until the
-            // whole one replaces it.
-            const QList<QJsonObject> newest = co_await JournalService::getJournals(firstPageSize);
+        // A reload mostly reads the same rows again: those unchanged keep the texts already held (the cards
+        // share them), so a long history is not held twice while the new answer comes in.
+        QHash<QString, JournalListEntry> previous;
+        previous.reserve(loadedEntries.size());
+        for (const JournalListEntry &entry : std::as_const(loadedEntries))
+            previous.insert(entry.id, entry);
+        // A first opening shows the newest cards at once; a reload keeps the list it has until the whole one
+        // replaces it. The history is read in pages, so only one page's answer is held at a time.
+        const bool first = loadedEntries.isEmpty();
+        QList<JournalListEntry> next;
+        JournalService::PageEnd end;
+        for (int limit = first ? firstPageSize : historyPageSize;; limit = historyPageSize) {
+            const QList<QJsonObject> page = co_await JournalService::getJournals(limit, end);
             if (!shown)
                 co_return;
-            takeLoaded(newest, names);
-            if (newest.size() < firstPageSize) {
-                setLoading(false);
-                co_return;
+            for (const QJsonObject &row : page) {
+                JournalListEntry entry = JournalListEntry::fromRow(row);
+                const auto kept = previous.constFind(entry.id);
+                next.append(kept != previous.cend() && *kept == entry ? *kept : std::move(entry));
             }
-            setLoading(false, true);
+            if (page.size() < limit)
+                break;
+            end = {next.constLast().createdAt, next.constLast().id};
+            if (first && next.size() == firstPageSize) {
+                takeLoaded(next, names);
+                setLoading(false, true);
+            }
         }
-        const QList<QJsonObject> loaded = co_await JournalService::getJournals();
-        if (!shown)
-            co_return;
-        takeLoaded(loaded, names);
+        takeLoaded(std::move(next), names);
         setLoading(false);
     } catch (const std::exception &failure) {
         if (!shown)
@@ -117,12 +148,9 @@ QCoro::Task<void> JournalScreenState::runLoad()
     }
 }
 
-void JournalScreenState::takeLoaded(const QList<QJsonObject> &loaded, const QStringList &notebookRows)
+void JournalScreenState::takeLoaded(QList<JournalListEntry> entries, const QStringList &notebookRows)
 {
-    loadedEntries.clear();
-    loadedEntries.reserve(loaded.size());
-    for (const QJsonObject &row : loaded)
-        loadedEntries.append(JournalListEntry::fromRow(row));
+    loadedEntries = std::move(entries);
     index.reset(loadedEntries);
     notebookNames = mergedNotebooks(notebookRows, loadedEntries);
     emit journalsChanged();

@@ -86,6 +86,8 @@ public:
 
     // The newest entries read first, so the tab shows its cards before a long history has arrived.
     static constexpr int firstPageSize = 50;
+    // Rows per read of the rest of the history.
+    static constexpr int historyPageSize = 1000;
 
     bool loading() const { return loadingFlag; }
     bool loadingMore() const { return loadingMoreFlag; }
@@ -131,12 +133,16 @@ private:
     // Closes the dialog whose answer was being stored.
     void endDialog();
     void setLoading(bool value, bool more = false);
-    void takeLoaded(const QList<QJsonObject> &loaded, const QStringList &notebookRows);
+    void takeLoaded(QList<JournalListEntry> entries, const QStringList &notebookRows);
     void setSelected(std::optional<QString> name);
     void refreshVisible();
     void setNotebookBusy(bool value);
 
     bool loadingFlag = true;
+    // A load runs; its reads have left; another was asked for since.
+    bool loadRunning = false;
+    bool readsSent = false;
+    bool loadAgain = false;
     bool loadingMoreFlag = false;
     QList<JournalListEntry> loadedEntries;
     JournalEntryListModel shownEntries;
