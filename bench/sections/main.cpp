@@ -9,7 +9,7 @@
 // into the device store) is not counted; then the median of 3 launches. The renderer is the app's own
 // choice; QSG_RHI_BACKEND=opengl forces OpenGL. Runs on a private display unless one is set; starts a
 // throwaway stack unless --stack names a running one (whose data then grows by the seed).
-//   sections_bench [--stack DIR] [--runs N] [--server-cpus 0,1]
+//   sections_bench [--stack DIR] [--runs N] [--server-cpus 0,1] [--wrap "heaptrack -o FILE"]
 
 #include "app_root/app_window.h"
 #include "app_root/background_mode.h"
@@ -228,12 +228,14 @@ struct Run
     QString renderer;
 };
 
-bool launch(const QProcessEnvironment &env, Run &run)
+bool launch(const QProcessEnvironment &env, const QString &wrap, Run &run)
 {
     QProcess process;
     process.setProcessEnvironment(env);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--walk")});
+    QStringList command = QProcess::splitCommand(wrap);
+    command << QCoreApplication::applicationFilePath() << QStringLiteral("--walk");
+    process.start(command.takeFirst(), command);
     if (!process.waitForFinished(300000)) {
         process.kill();
         process.waitForFinished();
@@ -287,6 +289,7 @@ int main(int argc, char **argv)
     QCommandLineParser parser;
     parser.addOption({"stack", "Data folder of a running stack", "dir"});
     parser.addOption({"runs", "Measured launches", "n", "3"});
+    parser.addOption({"wrap", "A command to run the app's process under (a profiler)", "command"});
     parser.addOption({"server-cpus", "Cores for a throwaway stack's server", "list", "0,1"});
     parser.process(app);
     const int runs = std::max(1, parser.value("runs").toInt());
@@ -329,11 +332,11 @@ int main(int argc, char **argv)
     env.insert("XDG_DATA_HOME", data.path());
     env.insert("XDG_RUNTIME_DIR", data.path());
     Run first;
-    if (!launch(env, first))
+    if (!launch(env, parser.value("wrap"), first))
         return 1;
     std::vector<Run> measured(runs);
     for (Run &run : measured)
-        if (!launch(env, run))
+        if (!launch(env, parser.value("wrap"), run))
             return 1;
 
     std::printf("  renderer: %s; VmHWM after each step, median of %d launches (first launch on the device "
