@@ -30,12 +30,8 @@ void prepareApplication()
 #ifdef __GLIBC__
     // One malloc arena for every thread: the network thread's reply buffers and the QML loader's work are
     // freed back to where the UI thread allocates next, instead of each thread's arena keeping megabytes
-    // of free space after a large read. Blocks of 256 kB and more (reply bodies, parsed answers, long
-    // lists) are mapped on their own and given back when freed, so they leave no holes in the heap that
-    // smaller allocations cannot fill; free space above 1 MB at the heap's top goes back too.
+    // of free space after a large read.
     mallopt(M_ARENA_MAX, 1);
-    mallopt(M_MMAP_THRESHOLD, 256 * 1024);
-    mallopt(M_TRIM_THRESHOLD, 1024 * 1024);
 #endif
     QCoreApplication::setOrganizationName(QStringLiteral("Veloria"));
     QCoreApplication::setApplicationName(QStringLiteral("Veloria"));
