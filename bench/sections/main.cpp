@@ -28,6 +28,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QSGRendererInterface>
 #include <QTemporaryDir>
 #include <QUuid>
 #include <algorithm>
@@ -81,6 +82,10 @@ public:
         if (!QTest::qWaitForWindowExposed(window) || !ui::showsShellOnHome(window))
             return fail("the shell never showed Home");
         shellDepth = navigator->depth();
+        const QSGRendererInterface::GraphicsApi api = window->rendererInterface()->graphicsApi();
+        std::printf("renderer\t%s\n", api == QSGRendererInterface::Software ? "software"
+                                      : api == QSGRendererInterface::OpenGL ? "OpenGL"
+                                                                            : "another RHI backend");
         settle("Home");
         if (!openSection(1, "journalCardTitle"))
             return fail("no journal entry shown");
@@ -215,9 +220,6 @@ int walk(int argc, char **argv)
     if (!window.window())
         return 1;
     BackgroundMode backgroundMode(window, false);
-    std::printf("renderer\t%s\n",
-                qPrintable(QQuickWindow::sceneGraphBackend().isEmpty() ? QStringLiteral("rhi")
-                                                                       : QQuickWindow::sceneGraphBackend()));
     return Walk(window.window()).run() ? 0 : 1;
 }
 
