@@ -32,10 +32,18 @@ QString words(int n, int seed)
 {
     static const QStringList vocabulary{"grace", "still",   "water", "light", "mercy", "bread", "hope",
                                         "psalm", "morning", "quiet", "peace", "river", "stone", "field"};
-    QStringList out;
-    for (int i = 0; i < n; ++i)
-        out.append(vocabulary[(seed * 7 + i * 13 + i / 5) % vocabulary.size()]);
-    return out.join(QLatin1Char(' '));
+    // Sentences as people write them: a capital first, a full stop every dozen words. (All lower-case text
+    // would let the search index share the entries' own strings and flatter the memory figures.)
+    QString out;
+    for (int i = 0; i < n; ++i) {
+        QString word = vocabulary[(seed * 7 + i * 13 + i / 5) % vocabulary.size()];
+        if (i % 12 == 0)
+            word[0] = word[0].toUpper();
+        out += word;
+        if (i + 1 < n)
+            out += (i % 12 == 11) ? QStringLiteral(". ") : QStringLiteral(" ");
+    }
+    return out;
 }
 
 void seedJournal(const QString &userId, int entries, int notebooks)
