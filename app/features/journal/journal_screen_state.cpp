@@ -31,11 +31,11 @@ void JournalSearchIndex::reset(const QList<JournalListEntry> &entries)
     for (const JournalListEntry &entry : entries) {
         Row prepared;
         prepared.folder = entry.folder.value_or(defaultNotebook);
-        for (const QString &text : {entry.title, entry.content, entry.category})
+        for (const QString &text :
+             {entry.title, entry.content, entry.category, entry.folder.value_or(QString())})
             if (!text.isEmpty())
-                prepared.lowered.append(text.toLower());
-        if (entry.folder)
-            prepared.lowered.append(entry.folder->toLower());
+                prepared.lowered += text.toLower().toUtf8() + '\0';
+        prepared.lowered.squeeze();
         rows.append(std::move(prepared));
     }
 }
@@ -43,6 +43,7 @@ void JournalSearchIndex::reset(const QList<JournalListEntry> &entries)
 QList<qsizetype> JournalSearchIndex::visible(const QString &query, const std::optional<QString> &notebook)
 {
     const QString q = query.trimmed().toLower();
+    const QByteArray needle = q.toUtf8();
     // A longer query within the same notebook can only match rows the shorter one matched.
     const bool narrows = last && notebook == lastNotebook && q.contains(lastQuery);
     QList<qsizetype> candidates;
@@ -55,8 +56,7 @@ QList<qsizetype> JournalSearchIndex::visible(const QString &query, const std::op
         const Row &row = rows[i];
         if (notebook && row.folder != *notebook)
             continue;
-        if (!q.isEmpty() && std::none_of(row.lowered.cbegin(), row.lowered.cend(),
-                                         [&](const QString &text) { return text.contains(q); }))
+        if (!needle.isEmpty() && !row.lowered.contains(needle))
             continue;
         shown.append(i);
     }

@@ -27,7 +27,10 @@ private:
     struct Row
     {
         QString folder;
-        QStringList lowered; // title, content, category, folder where present
+        // Title, content, category and folder where present, lowered, as UTF-8 (half the memory of the
+        // text for the languages most entries are in; a UTF-8 needle matches only at character starts),
+        // separated by NUL, which no typed query holds.
+        QByteArray lowered;
     };
     QList<Row> rows;
     // The last answer and what it was for.
