@@ -8,6 +8,7 @@
 
 #include "app_root/app_window.h"
 #include "bench_accounts.h"
+#include "bench_display.h"
 #include "bench_stack.h"
 #include "core/backend/auth_client.h"
 #include "core/backend/backend_client.h"
@@ -30,7 +31,6 @@
 #include <QUuid>
 #include <algorithm>
 #include <cstdio>
-#include <unistd.h>
 
 using namespace veloria;
 using veloria::test::await;
@@ -91,16 +91,7 @@ double timeTabShown(QQmlEngine &engine, QQuickWindow *window)
 
 int main(int argc, char **argv)
 {
-    // A window needs a display: a private one when none is set.
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        std::vector<char *> args{const_cast<char *>(VELORIA_WITH_DISPLAY), const_cast<char *>("--xvfb")};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execv(VELORIA_WITH_DISPLAY, args.data());
-        std::perror("community_bench: cannot run scripts/with-display");
-        return 1;
-    }
+    runOnADisplay(argc, argv);
     QTemporaryDir data;
     qputenv("XDG_DATA_HOME", data.path().toUtf8());
     prepareApplication();

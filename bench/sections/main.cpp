@@ -14,6 +14,7 @@
 #include "app_root/app_window.h"
 #include "app_root/background_mode.h"
 #include "bench_accounts.h"
+#include "bench_display.h"
 #include "bench_stack.h"
 #include "core/backend/auth_client.h"
 #include "core/backend/backend_client.h"
@@ -34,7 +35,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <map>
-#include <unistd.h>
 
 using namespace veloria;
 using veloria::test::await;
@@ -273,16 +273,7 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && qstrcmp(argv[argc - 1], "--walk") == 0)
         return walk(argc, argv);
-    // A window needs a display: a private one when none is set.
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
-        std::vector<char *> args{const_cast<char *>(VELORIA_WITH_DISPLAY), const_cast<char *>("--xvfb")};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execv(VELORIA_WITH_DISPLAY, args.data());
-        std::perror("sections_bench: cannot run scripts/with-display");
-        return 1;
-    }
+    runOnADisplay(argc, argv);
     // The session goes to the data folder's secret file (never a desktop keyring), where the app finds it.
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     QTemporaryDir data;

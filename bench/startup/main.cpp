@@ -5,6 +5,7 @@
 // these is the figure).
 //   build/bin/startup_bench [--runs N] [--stack DIR] [--server-cpus 0,1]
 // Without a DISPLAY it re-runs itself on a private Xvfb; starts a throwaway stack unless --stack names one.
+#include "bench_display.h"
 #include "bench_stack.h"
 #include "core/backend/auth_client.h"
 #include "core/backend/backend_client.h"
@@ -22,7 +23,6 @@
 #include <QUuid>
 #include <algorithm>
 #include <cstdio>
-#include <unistd.h>
 
 using namespace veloria;
 using veloria::test::await;
@@ -88,15 +88,7 @@ void print(const char *what, std::vector<double> times, const char *goal)
 
 int main(int argc, char *argv[])
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
-        std::vector<char *> args{const_cast<char *>(VELORIA_WITH_DISPLAY)};
-        for (int i = 0; i < argc; ++i)
-            args.push_back(argv[i]);
-        args.push_back(nullptr);
-        execv(VELORIA_WITH_DISPLAY, args.data());
-        std::perror("startup_bench: cannot run scripts/with-display");
-        return 1;
-    }
+    runOnADisplay(argc, argv);
     // The signed-in account's session goes to the data folder's secret file, never to a desktop keyring.
     qunsetenv("DBUS_SESSION_BUS_ADDRESS");
     QTemporaryDir signedIn, noStack;
