@@ -63,5 +63,5 @@ BenchStack::BenchStack(const QString &existingDir, const QString &serverCpus) : 
 BenchStack::~BenchStack()
 {
     if (own)
-        QProcess::execute(stackScript, {"stop", "--data", dir});
+        QProcess::execute(stackScript, {"discard", "--data", dir});
 }

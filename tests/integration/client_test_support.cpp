@@ -126,7 +126,7 @@ OwnStack::~OwnStack()
 {
     if (xdg.isEmpty())
         return;
-    run({QStringLiteral("stop"), QStringLiteral("--data"), xdg + QStringLiteral("/veloria/stack")});
+    run({QStringLiteral("discard"), QStringLiteral("--data"), xdg + QStringLiteral("/veloria/stack")});
     QDir(xdg).removeRecursively();
 }
 

@@ -8,10 +8,7 @@ outer=$(mktemp -d)
 chmod o+x "$outer"
 data=$outer/stack
 cleanup() {
-  "$stack" stop --data "$data" >/dev/null 2>&1 || true
-  for link in "$data/pgdata" "$data/run"; do
-    if [ -L "$link" ]; then target=$(readlink -f "$link"); rm -rf "$target"; rmdir "$(dirname "$target")" 2>/dev/null || true; fi
-  done
+  "$stack" discard --data "$data" >/dev/null 2>&1 || true
   rm -rf "$outer"
 }
 trap cleanup EXIT

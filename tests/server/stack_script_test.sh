@@ -9,12 +9,10 @@ export VELORIA_SERVER_BIN=$2
 outer=$(mktemp -d)
 data=$outer/stack
 open_data=$outer/open/veloria/stack
+next=$outer/next
 cleanup() {
-  for d in "$data" "$open_data"; do
-    "$stack" stop --data "$d" >/dev/null 2>&1 || true
-    for link in "$d/pgdata" "$d/run"; do
-      if [ -L "$link" ]; then target=$(readlink -f "$link"); rm -rf "$target"; rmdir "$(dirname "$target")" 2>/dev/null || true; fi
-    done
+  for d in "$data" "$open_data" "$next"; do
+    "$stack" discard --data "$d" >/dev/null 2>&1 || true
   done
   rm -rf "$outer"
 }
@@ -45,5 +43,14 @@ if [ "$(id -u)" -eq 0 ]; then
     fail "checkpoint once the folders above the cluster were closed"
   curl -sf "$url/auth/v1/health" >/dev/null ||
     fail "stack down once the folders above the cluster were closed"
+  # A throwaway stack whose folder was deleted while it ran: the next start stops and removes its cluster.
+  gone=$outer/gone
+  "$stack" start --data "$gone" --port 0 >/dev/null || fail "start of a throwaway stack"
+  gone_home=$(dirname "$(readlink -f "$gone/pgdata")")
+  kill "$(cat "$gone/server.pid")"
+  rm -rf "$gone"
+  "$stack" start --data "$next" --port 0 >/dev/null || fail "start after a throwaway stack"
+  [ ! -e "$gone_home" ] || fail "the deleted stack's cluster was left in $gone_home"
+  [ -d "$(readlink -f "$open_data/pgdata")" ] || fail "a live stack's cluster was removed"
 fi
 echo ok
