@@ -426,15 +426,18 @@ bool HttpServer::defer(HttpConnection &connection, DeferredQuery &query)
 {
     // The lanes with the fewest transactions in flight first; a lane whose queue would hold the query
     // back (a slow statement at its head) is passed over, and when every lane would, the query runs
-    // synchronously on this thread, which lends the others a thread if it takes long.
-    std::vector<Lane *> order;
+    // synchronously on this thread, which lends the others a thread if it takes long. Each depth is read
+    // once: other threads change them meanwhile, and a sort whose comparisons disagree with each other
+    // may step outside its range.
+    std::vector<std::pair<int, Lane *>> order;
     order.reserve(lanes.size());
     for (const auto &lane : lanes)
-        order.push_back(lane.get());
+        order.emplace_back(lane->depth.load(std::memory_order_relaxed), lane.get());
     std::stable_sort(order.begin(), order.end(),
-                     [](const Lane *a, const Lane *b) { return a->depth < b->depth; });
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
     const qint64 now = monotonicMs();
-    for (Lane *lane : order) {
+    for (const auto &entry : order) {
+        Lane *lane = entry.second;
         std::lock_guard lock(lane->lock);
         if (!lane->db->canQueue(now))
             continue;

@@ -3,12 +3,14 @@
 #include "test_support.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTest>
 #include <QUuid>
 
+#include <atomic>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -270,6 +272,31 @@ private slots:
         const qsizetype third = answers.indexOf(b.id.toUtf8());
         QVERIFY2(first > 0 && second > first && third > second, answers.constData());
         QCOMPARE(answers.count("HTTP/1.1 200"), 2);
+    }
+
+    // Many clients at once keep the lanes' depths changing while each request picks the shallowest:
+    // every read is answered and the server stays up.
+    void aBurstOfReadsFromManyClientsIsAnswered()
+    {
+        const TestUser user = signUpUser(randomEmail());
+        std::atomic<int> answered{0}, refused{0};
+        QElapsedTimer clock;
+        clock.start();
+        std::vector<std::thread> clients;
+        for (int c = 0; c < 16; ++c)
+            clients.emplace_back([&] {
+                while (clock.elapsed() < 2000) {
+                    const HttpResult r =
+                        request("GET", "/rest/v1/tasks?select=id&limit=1", apiHeaders(user.accessToken));
+                    ++(r.status == 200 ? answered : refused);
+                }
+            });
+        for (std::thread &client : clients)
+            client.join();
+        QCOMPARE(refused.load(), 0);
+        QVERIFY(answered > 0);
+        QCOMPARE(request("GET", "/rest/v1/tasks?select=id&limit=1", apiHeaders(user.accessToken)).status,
+                 200);
     }
 };
 
