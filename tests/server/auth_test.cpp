@@ -7,9 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
-#include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -383,21 +381,9 @@ private slots:
     void confirmationMailWhenSwitchedOn()
     {
         // A second server on the same database with e-mail confirmation switched on.
-        QTemporaryDir dir;
-        const StackInfo stack = readStack();
-        QVERIFY(QFile::link(stack.dataDir + "/run", dir.filePath("run")));
-        QVERIFY(QFile::copy(stack.dataDir + "/jwt_secret", dir.filePath("jwt_secret")));
-        QProcess server;
-        server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        server.start(VELORIA_SERVER_PATH, {"--data", dir.path(), "--port", "0", "--confirm-email", "--source",
-                                           VELORIA_SOURCE_DIR});
-        QVERIFY(server.waitForReadyRead(30000));
-        const QString base = QString::fromUtf8(server.readLine()).section(' ', -1).trimmed();
-        QVERIFY2(base.startsWith("http://127.0.0.1:"), qPrintable(base));
-        auto cleanup = qScopeGuard([&] {
-            server.terminate();
-            server.waitForFinished(5000);
-        });
+        const SecondServer server(VELORIA_SERVER_PATH, {"--confirm-email", "--source", VELORIA_SOURCE_DIR});
+        const QString base = server.url;
+        QVERIFY(!base.isEmpty());
 
         const QString email = randomEmail();
         HttpResult r = requestAt(base, "POST", "/auth/v1/signup", jsonHeaders(),
@@ -418,7 +404,7 @@ private slots:
                      .toBool(),
                  false);
 
-        const QString link = outboxLink(dir.path(), email);
+        const QString link = outboxLink(server.dataDir(), email);
         QVERIFY2(link.contains("type=signup"), qPrintable(link));
         // The token of the link, posted as token_hash, confirms and signs in.
         const QString token = queryOf(link, "token");
@@ -448,7 +434,7 @@ private slots:
                             {"code_challenge_method", "s256"}}));
         QCOMPARE(r.status, 200);
         HttpResult opened =
-            requestAt(base, "GET", QString::fromUtf8(pathOf(outboxLink(dir.path(), appUser))));
+            requestAt(base, "GET", QString::fromUtf8(pathOf(outboxLink(server.dataDir(), appUser))));
         QCOMPARE(opened.status, 303);
         const QString location = QString::fromUtf8(opened.header("location"));
         QVERIFY2(location.startsWith("veloria://login-callback?code="), qPrintable(location));
@@ -465,7 +451,7 @@ private slots:
                            json({{"email", plain}, {"password", "confirm me"}}))
                      .status,
                  200);
-        const QString plainLink = outboxLink(dir.path(), plain);
+        const QString plainLink = outboxLink(server.dataDir(), plain);
         opened = requestAt(base, "GET", QString::fromUtf8(pathOf(plainLink)) + "&x=%3Cscript%3E");
         QCOMPARE(opened.status, 200);
         QVERIFY(opened.header("content-type").startsWith("text/html"));

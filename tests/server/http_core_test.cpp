@@ -7,15 +7,163 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QScopeGuard>
+#include <QTcpSocket>
 #include <QTest>
 #include <QUuid>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
 using namespace veloria::test;
+
+namespace {
+
+// Each test user's own task, so that a read of tasks shows whose rows it holds.
+void addOwnTask(const TestUser &user)
+{
+    const QJsonObject task{
+        {"title", "Own task of " + user.id}, {"task_date", "2031-05-05"}, {"is_done", false}};
+    QCOMPARE(request("POST", "/rest/v1/tasks", jsonHeaders(user.accessToken),
+                     QJsonDocument(task).toJson(QJsonDocument::Compact))
+                 .status,
+             201);
+}
+
+// Whose rows a read of tasks holds; empty when they are not all one user's or lack their own task.
+QString ownerOfTasks(const QJsonArray &rows)
+{
+    QString who;
+    bool ownTask = false;
+    for (const QJsonValue &row : rows) {
+        const QString id = row["user_id"].toString();
+        if (!who.isEmpty() && id != who)
+            return QString();
+        who = id;
+        ownTask = ownTask || row["title"].toString() == "Own task of " + id;
+    }
+    return ownTask ? who : QString();
+}
+
+// A request as raw bytes for Burst, closing its connection once answered.
+QByteArray rawRequest(const QByteArray &method, const QString &path, const QByteArray &token,
+                      const QByteArray &jsonBody = {})
+{
+    QByteArray bytes = method + ' ' + path.toUtf8() +
+                       " HTTP/1.1\r\nHost: x\r\napikey: " + readStack().anonKey +
+                       "\r\nAuthorization: Bearer " + token + "\r\nConnection: close\r\n";
+    if (!jsonBody.isEmpty())
+        bytes += "Content-Type: application/json\r\nPrefer: return=representation\r\nContent-Length: " +
+                 QByteArray::number(jsonBody.size()) + "\r\n";
+    return bytes + "\r\n" + jsonBody;
+}
+
+// Requests sent together, each on its own connection: the connections are opened first, so the requests
+// reach the server within a moment of each other.
+class Burst
+{
+public:
+    Burst(const QString &baseUrl, const QList<QByteArray> &requests) : received(requests.size())
+    {
+        const QUrl url(baseUrl);
+        for (qsizetype i = 0; i < requests.size(); ++i) {
+            sockets.push_back(std::make_unique<QTcpSocket>());
+            sockets.back()->connectToHost(url.host(), quint16(url.port()));
+            sockets.back()->waitForConnected(5000);
+        }
+        for (qsizetype i = 0; i < requests.size(); ++i)
+            sockets[i]->write(requests[i]);
+        for (const auto &socket : sockets)
+            socket->flush();
+    }
+
+    // Whether anything of the i-th answer came yet.
+    bool answered(qsizetype i)
+    {
+        take();
+        return !received[i].isEmpty();
+    }
+
+    // The answers, once the server closed every connection or the time ran out (status 0: none came).
+    QList<HttpResult> results(int timeoutMs)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        const auto open = [this] {
+            return std::any_of(sockets.begin(), sockets.end(),
+                               [](const auto &s) { return s->state() != QAbstractSocket::UnconnectedState; });
+        };
+        while (open() && !deadline.hasExpired())
+            QTest::qWait(10);
+        take();
+        QList<HttpResult> results;
+        for (const QByteArray &answer : std::as_const(received)) {
+            HttpResult r;
+            if (answer.startsWith("HTTP/1.1 "))
+                r.status = answer.mid(9, 3).toInt();
+            r.body = answer.mid(answer.indexOf("\r\n\r\n") + 4);
+            const QJsonDocument doc = QJsonDocument::fromJson(r.body);
+            r.json = doc.isArray() ? QJsonValue(doc.array()) : QJsonValue(doc.object());
+            results.append(r);
+        }
+        return results;
+    }
+
+private:
+    void take()
+    {
+        QCoreApplication::processEvents();
+        for (size_t i = 0; i < sockets.size(); ++i)
+            received[qsizetype(i)] += sockets[i]->readAll();
+    }
+
+    std::vector<std::unique_ptr<QTcpSocket>> sockets;
+    QList<QByteArray> received;
+};
+
+// Holds a PostgreSQL advisory lock in a session of its own until released.
+class LockHolder
+{
+public:
+    explicit LockHolder(qint64 key)
+    {
+        session.start("psql", {"-X", "-q", "-tA", "-h", readStack().dataDir + "/run", "-U", "postgres", "-d",
+                               "veloria"});
+        session.write("select 'held' from pg_advisory_lock(" + QByteArray::number(key) + ");\n");
+        QDeadlineTimer deadline(10000);
+        QByteArray said;
+        while (!held && !deadline.hasExpired()) {
+            session.waitForReadyRead(100);
+            said += session.readAll();
+            held = said.contains("held");
+        }
+    }
+    ~LockHolder() { release(); }
+    void release()
+    {
+        session.closeWriteChannel(); // the session ends, and its lock with it
+        session.waitForFinished(10000);
+    }
+    bool held = false;
+
+private:
+    QProcess session;
+};
+
+int firstUsableCpu()
+{
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0)
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &set))
+                return cpu;
+    return 0;
+}
+
+} // namespace
 
 class HttpCoreTest : public QObject
 {
@@ -194,29 +342,10 @@ private slots:
     {
         const TestUser a = signUpUser(randomEmail());
         const TestUser b = signUpUser(randomEmail());
-        for (const TestUser &user : {a, b}) {
-            const QJsonObject task{
-                {"title", "Own task of " + user.id}, {"task_date", "2031-05-05"}, {"is_done", false}};
-            QCOMPARE(request("POST", "/rest/v1/tasks", jsonHeaders(user.accessToken),
-                             QJsonDocument(task).toJson(QJsonDocument::Compact))
-                         .status,
-                     201);
-        }
+        addOwnTask(a);
+        addOwnTask(b);
         const QString read = "/rest/v1/tasks?select=title,user_id&title=neq.Written%20alongside";
         const QString failing = "/rest/v1/tasks?select=id&id=eq.not-a-uuid"; // 22P02 in PostgreSQL
-        // Whose rows an answer holds; empty when they are not all one user's or lack their own task.
-        const auto owner = [](const HttpResult &r) {
-            QString who;
-            bool ownTask = false;
-            for (const QJsonValue &row : r.array()) {
-                const QString id = row["user_id"].toString();
-                if (!who.isEmpty() && id != who)
-                    return QString();
-                who = id;
-                ownTask = ownTask || row["title"].toString() == "Own task of " + id;
-            }
-            return ownTask ? who : QString();
-        };
 
         std::mutex lock;
         QStringList faults;
@@ -229,7 +358,7 @@ private slots:
                     switch ((c + i) % 3) {
                     case 0: {
                         const HttpResult r = request("GET", read, apiHeaders(user.accessToken));
-                        if (r.status != 200 || owner(r) != user.id)
+                        if (r.status != 200 || ownerOfTasks(r.array()) != user.id)
                             fault = "read as " + user.id + ": " + r.body;
                         break;
                     }
@@ -297,6 +426,112 @@ private slots:
         QVERIFY(answered > 0);
         QCOMPARE(request("GET", "/rest/v1/tasks?select=id&limit=1", apiHeaders(user.accessToken)).status,
                  200);
+    }
+
+    // A pipelined database connection lost with transactions in flight. A second server pinned to one core
+    // has one such connection; a read at its head waits for a lock the test holds, requests of two users
+    // queue behind it, and the test ends the connection's backend. The read PostgreSQL had begun answering
+    // fails with 503 (for a write there, whether it committed is unknown); those queued behind run again on
+    // a new connection: each gets its own caller's rows, each write is stored once, and the server serves
+    // on. Queuing needs the requests within 50 ms of the head: a loaded machine may miss that, so a round
+    // that queued none is tried again.
+    void aLostLaneAnswersEveryWaitingRequest()
+    {
+        constexpr qint64 gateKey = 727001;
+        psql(QStringLiteral("create or replace view public.lane_gate as select pg_backend_pid() as pid "
+                            "from pg_advisory_xact_lock_shared(%1)")
+                 .arg(gateKey));
+        const auto dropGate = qScopeGuard([] { psql("drop view if exists public.lane_gate"); });
+        const SecondServer server(VELORIA_SERVER_PATH, {"--source", VELORIA_SOURCE_DIR}, firstUsableCpu());
+        QVERIFY(!server.url.isEmpty());
+        const TestUser a = signUpUser(randomEmail());
+        const TestUser b = signUpUser(randomEmail());
+        addOwnTask(a);
+        addOwnTask(b);
+        const QString gate = "/rest/v1/lane_gate?select=pid";
+        const QString read = "/rest/v1/tasks?select=title,user_id";
+        const auto insert = [](const QString &title) {
+            return QJsonDocument(
+                       QJsonObject{{"title", title}, {"task_date", "2031-05-07"}, {"is_done", false}})
+                .toJson(QJsonDocument::Compact);
+        };
+        const auto storedCount = [](const QString &title) {
+            return psql(QStringLiteral("select count(*) from tasks where title = '%1'").arg(title)).toInt();
+        };
+        const QString insertPath = "/rest/v1/tasks?select=user_id";
+        Headers writeHeaders = jsonHeaders(a.accessToken);
+        writeHeaders.emplace_back("Prefer", "return=representation");
+        // Only statements known to be quick queue behind each other: the server learns these are (it keeps
+        // a moving average per statement, and a first run may be slow).
+        for (int i = 0; i < 10; ++i) {
+            QCOMPARE(requestAt(server.url, "GET", gate, apiHeaders()).status, 200);
+            QCOMPARE(requestAt(server.url, "GET", read, apiHeaders(a.accessToken)).status, 200);
+            QCOMPARE(requestAt(server.url, "POST", insertPath, writeHeaders, insert("Lane warm-up")).status,
+                     201);
+        }
+        const QString waitingForGate =
+            QStringLiteral("from pg_locks where locktype = 'advisory' and objid = %1 and not granted")
+                .arg(gateKey);
+
+        bool queued = false;
+        for (int round = 0; round < 5 && !queued; ++round) {
+            // [0] the gate, then reads and writes of both users by turns.
+            QList<QByteArray> requests{rawRequest("GET", gate, readStack().anonKey)};
+            QList<const TestUser *> callers{nullptr};
+            QStringList titles{QString()};
+            for (int i = 0; i < 6; ++i) {
+                const TestUser &user = i % 2 ? a : b;
+                const QString title =
+                    i % 4 < 2 ? QString()
+                              : QStringLiteral("After a lost lane %1-%2 %3").arg(round).arg(i).arg(user.id);
+                requests << (title.isEmpty()
+                                 ? rawRequest("GET", read, user.accessToken)
+                                 : rawRequest("POST", insertPath, user.accessToken, insert(title)));
+                callers << &user;
+                titles << title;
+            }
+            LockHolder lock(gateKey);
+            QVERIFY(lock.held);
+            Burst burst(server.url, requests);
+            QTRY_COMPARE_WITH_TIMEOUT(psql("select count(*) " + waitingForGate), QByteArray("1"), 10000);
+            QTest::qWait(300); // requests not queued behind the gate are answered meanwhile
+            int waiting = 0;
+            for (qsizetype i = 1; i < requests.size(); ++i)
+                waiting += burst.answered(i) ? 0 : 1;
+            queued = waiting > 0;
+            QCOMPARE(psql("select count(pg_terminate_backend(pid)) " + waitingForGate), QByteArray("1"));
+            lock.release();
+            const QList<HttpResult> results = burst.results(20000);
+
+            // The gate read ran on the lane (503) or, when it did not fit there, on a request thread,
+            // which sends it again (200 once the lock is gone).
+            const HttpResult &head = results[0];
+            QVERIFY2((head.status == 503 && head.object()["code"] == QLatin1String("08006")) ||
+                         (!queued && head.status == 200),
+                     head.body.constData());
+            for (qsizetype i = 1; i < results.size(); ++i) {
+                const HttpResult &r = results[i];
+                const QString &title = titles[i];
+                if (title.isEmpty())
+                    QVERIFY2(r.status == 200 && ownerOfTasks(r.array()) == callers[i]->id,
+                             r.body.constData());
+                else
+                    QVERIFY2(r.status == 201 && r.array().at(0)["user_id"] == callers[i]->id &&
+                                 storedCount(title) == 1,
+                             qPrintable(title + ": " + QString::number(r.status) + " " + r.body));
+            }
+        }
+        QVERIFY2(queued, "no round had requests queued behind the gate");
+
+        // The lane serves on: one by one, and many at once.
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(requestAt(server.url, "GET", gate, apiHeaders()).status, 200);
+        QList<QByteArray> after;
+        for (int i = 0; i < 8; ++i)
+            after << rawRequest("GET", read, a.accessToken);
+        Burst again(server.url, after);
+        for (const HttpResult &r : again.results(10000))
+            QVERIFY2(r.status == 200 && ownerOfTasks(r.array()) == a.id, r.body.constData());
     }
 };
 

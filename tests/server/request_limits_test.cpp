@@ -30,6 +30,22 @@ template <typename T> std::vector<T> together(const std::vector<std::function<T(
     return results;
 }
 
+// A call's result and how long it took.
+struct Timed
+{
+    HttpResult result;
+    qint64 ms = 0;
+};
+std::function<Timed()> timed(const std::function<HttpResult()> &call)
+{
+    return [call] {
+        QElapsedTimer t;
+        t.start();
+        HttpResult r = call();
+        return Timed{r, t.elapsed()};
+    };
+}
+
 // The reply to a realtime join with this access token: "ok" or "error".
 QString realtimeJoinStatus(const QByteArray &token)
 {
@@ -62,6 +78,8 @@ QString realtimeJoinStatus(const QByteArray &token)
 
 // A view that takes 30 s to read, so the role's statement timeout decides when it ends.
 const QString slowView = QStringLiteral("limits_slow_probe");
+// A view whose read goes on for 5 s after it is cancelled: only the server's own watch can end its request.
+const QString stubbornView = QStringLiteral("limits_stubborn_probe");
 
 } // namespace
 
@@ -73,8 +91,24 @@ private slots:
     {
         psql(QStringLiteral("create or replace view public.%1 as select 1 as id from pg_sleep(30)")
                  .arg(slowView));
+        psql(QStringLiteral(R"(
+            create or replace function public.%1_sleep() returns int language plpgsql as $$
+            begin
+              perform pg_sleep(30);
+              return 1;
+            exception when query_canceled then
+              perform pg_sleep(5);
+              return 2;
+            end $$;
+            create or replace view public.%1 as select public.%1_sleep() as id;)")
+                 .arg(stubbornView));
     }
-    void cleanupTestCase() { psql(QStringLiteral("drop view if exists public.%1").arg(slowView)); }
+    void cleanupTestCase()
+    {
+        psql(QStringLiteral("drop view if exists public.%1; drop view if exists public.%2; "
+                            "drop function if exists public.%2_sleep()")
+                 .arg(slowView, stubbornView));
+    }
 
     void deepEmbedsAreRefused()
     {
@@ -94,20 +128,7 @@ private slots:
         const int slowSignedIn = std::min(2 * int(std::thread::hardware_concurrency()), 32) + 4;
         const TestUser user = signUpUser(randomEmail());
         const QString path = "/rest/v1/" + slowView + "?select=id";
-        struct Timed
-        {
-            HttpResult result;
-            qint64 ms = 0;
-        };
         std::vector<std::function<Timed()>> calls;
-        auto timed = [](auto call) {
-            return [call]() {
-                QElapsedTimer t;
-                t.start();
-                HttpResult r = call();
-                return Timed{r, t.elapsed()};
-            };
-        };
         calls.push_back(timed([=] { return request("GET", path, apiHeaders()); }));
         for (int i = 0; i < slowSignedIn; ++i)
             calls.push_back(timed([=] { return request("GET", path, apiHeaders(user.accessToken)); }));
@@ -132,6 +153,43 @@ private slots:
             // the margin covers a thread still being lent on a loaded machine.
             QVERIFY2(done[i].ms < 1000 + 1500, QByteArray::number(done[i].ms));
         }
+    }
+
+    // Data API reads still running at the request timeout (10 s; the service role has no statement
+    // timeout): the statement is cancelled and its client gets 500 with 57014; a statement that carries on
+    // after the cancel gets its client 504 a second later. Once it ends at last, every database
+    // connection of the data API serves on.
+    void readsEndAtTheRequestTimeout()
+    {
+        const QByteArray serviceKey = readStack().serviceKey;
+        const std::vector<Timed> done = together<Timed>({
+            timed([&] {
+                return request("GET", "/rest/v1/" + slowView + "?select=id", apiHeaders(serviceKey));
+            }),
+            timed([&] {
+                return request("GET", "/rest/v1/" + stubbornView + "?select=id", apiHeaders(serviceKey));
+            }),
+        });
+        // Bounds: the watch runs every 50 ms; the rest is slack for a loaded machine. The stubborn read
+        // ends at 15 s, so a 504 before that came from the watch.
+        QCOMPARE(done[0].result.status, 500);
+        QCOMPARE(done[0].result.object().value("code").toString(), QString("57014"));
+        QVERIFY2(done[0].ms >= 9900 && done[0].ms < 13000, QByteArray::number(done[0].ms));
+        QCOMPARE(done[1].result.status, 504);
+        QCOMPARE(done[1].result.object().value("message").toString(), QString("Request timed out"));
+        QVERIFY2(done[1].ms >= 10900 && done[1].ms < 14500, QByteArray::number(done[1].ms));
+
+        QTRY_COMPARE_WITH_TIMEOUT(
+            psql(QStringLiteral("select count(*) from pg_stat_activity where state = 'active' and query like "
+                                "'%%1%' and pid <> pg_backend_pid()")
+                     .arg(stubbornView)),
+            QByteArray("0"), 10000);
+        const TestUser user = signUpUser(randomEmail());
+        std::vector<std::function<HttpResult()>> reads(2 * std::thread::hardware_concurrency(), [&] {
+            return request("GET", "/rest/v1/tasks?select=id&limit=1", apiHeaders(user.accessToken));
+        });
+        for (const HttpResult &r : together(reads))
+            QCOMPARE(r.status, 200);
     }
 
     // A request that does not arrive whole in time is answered 408 and closed; one whose lines end in

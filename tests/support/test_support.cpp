@@ -16,6 +16,8 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <sched.h>
+
 namespace veloria::test {
 
 StackInfo readStack()
@@ -178,6 +180,35 @@ QByteArray stackSecret()
 QString randomEmail()
 {
     return QStringLiteral("user-%1@example.test").arg(QUuid::createUuid().toString(QUuid::Id128).left(16));
+}
+
+SecondServer::SecondServer(const QString &program, const QStringList &arguments, int onlyCpu)
+{
+    const StackInfo stack = readStack();
+    if (!QFile::link(stack.dataDir + "/run", dir.filePath("run")) ||
+        !QFile::copy(stack.dataDir + "/jwt_secret", dir.filePath("jwt_secret")))
+        return;
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (onlyCpu >= 0)
+        process.setChildProcessModifier([onlyCpu] {
+            cpu_set_t set;
+            CPU_ZERO(&set);
+            CPU_SET(onlyCpu, &set);
+            sched_setaffinity(0, sizeof set, &set);
+        });
+    process.start(program, QStringList{"--data", dir.path(), "--port", "0"} + arguments);
+    if (!process.waitForReadyRead(30000))
+        return;
+    const QString listening = QString::fromUtf8(process.readLine()).section(' ', -1).trimmed();
+    if (listening.startsWith("http://127.0.0.1:"))
+        url = listening;
+}
+
+SecondServer::~SecondServer()
+{
+    process.terminate();
+    if (!process.waitForFinished(5000))
+        process.kill();
 }
 
 TestUser signUpUser(const QString &email, const QString &password, const QJsonObject &data)

@@ -7,7 +7,10 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QList>
+#include <QProcess>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
 #include <utility>
 
 namespace veloria::test {
@@ -58,6 +61,24 @@ Headers jsonHeaders(const QByteArray &token = {});
 QByteArray rawExchange(const QByteArray &bytes, int timeoutMs = 5000);
 
 QString randomEmail();
+
+// A second veloria-server on the test stack's database, with options of its own: its own port and data
+// folder (the stack's socket folder linked in, the same signing secret, so the stack's keys and users'
+// tokens work on it). For tests that need other settings or disturb its database connections without
+// touching the stack's server. Stopped when it goes out of scope; url is empty when it did not start.
+class SecondServer
+{
+public:
+    // onlyCpu >= 0 pins it to that CPU: it then opens one pipelined database connection and one thread.
+    SecondServer(const QString &program, const QStringList &arguments, int onlyCpu = -1);
+    ~SecondServer();
+    QString url;
+    QString dataDir() const { return dir.path(); }
+
+private:
+    QTemporaryDir dir;
+    QProcess process;
+};
 
 // The first link in the newest mail to an address in a stack's outbox (DIR/outbox); empty when none came.
 QString outboxLink(const QString &stackDir, const QString &to);
