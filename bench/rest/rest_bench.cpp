@@ -29,6 +29,7 @@
 #include <atomic>
 #include <cstdio>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -161,6 +162,69 @@ QJsonObject tokenClaims(const QByteArray &token)
         .object();
 }
 
+// CPU seconds the stack has used so far, from /proc: the server process, and PostgreSQL (the postmaster,
+// its live children, and the children it reaped, such as pgbench's backends once they ended).
+struct StackCpu
+{
+    double server = 0, postgres = 0;
+};
+
+// A process's stat fields after its command name: [1] ppid, [11] utime, [12] stime, [13] cutime, [14] cstime.
+QList<QByteArray> procStat(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray line = file.readAll();
+    return line.mid(line.lastIndexOf(')') + 2).split(' ');
+}
+
+StackCpu stackCpu(const QString &dataDir)
+{
+    const double tick = double(sysconf(_SC_CLK_TCK));
+    const auto ticks = [](const QList<QByteArray> &f, int from, int to) {
+        qint64 sum = 0;
+        for (int i = from; i <= to && i < f.size(); ++i)
+            sum += f[i].toLongLong();
+        return sum;
+    };
+    StackCpu cpu;
+    QFile serverPid(dataDir + "/server.pid");
+    if (serverPid.open(QIODevice::ReadOnly))
+        cpu.server = ticks(procStat(serverPid.readAll().trimmed().toLongLong()), 11, 12) / tick;
+    QFile postmasterPid(dataDir + "/pgdata/postmaster.pid");
+    if (!postmasterPid.open(QIODevice::ReadOnly))
+        return cpu;
+    const qint64 postmaster = postmasterPid.readLine().trimmed().toLongLong();
+    for (const QString &entry : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
+        bool isPid = false;
+        const qint64 pid = entry.toLongLong(&isPid);
+        if (!isPid)
+            continue;
+        const QList<QByteArray> f = procStat(pid);
+        if (pid == postmaster)
+            cpu.postgres += ticks(f, 11, 14) / tick;
+        else if (f.size() > 12 && f[1].toLongLong() == postmaster)
+            cpu.postgres += ticks(f, 11, 12) / tick;
+    }
+    return cpu;
+}
+
+// Runs a measurement and prints, after its figures, the stack's CPU time per request it served.
+template <typename Measure> double withCpu(const QString &dataDir, Measure measure)
+{
+    const StackCpu before = stackCpu(dataDir);
+    qint64 requests = 0;
+    const double rate = measure(&requests);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // ended backends reaped
+    const StackCpu after = stackCpu(dataDir);
+    if (requests > 0)
+        std::printf("  CPU per request: server %.0f us, PostgreSQL %.0f us\n",
+                    1e6 * (after.server - before.server) / double(requests),
+                    1e6 * (after.postgres - before.postgres) / double(requests));
+    return rate;
+}
+
 // What the server sends PostgreSQL for a signed-in GET of /rest/v1/<path>: the data API's own query
 // builder and the database layer's batch, so pgbench replays exactly the same work.
 std::vector<veloria::server::DbStatement> statementsFor(const QByteArray &path, const QByteArray &token)
@@ -254,11 +318,18 @@ Figures pgbench(const QString &dataDir, const std::vector<veloria::server::DbSta
 void compare(const QByteArray &name, const Endpoint &ep, const QString &dataDir, const QByteArray &path,
              const QByteArray &token, int clients, double seconds)
 {
-    const double api = print(name, clients, run(ep, clients, seconds, [&](Connection &c, int, qint64) {
-                                 return c.exchange("GET", "/rest/v1/" + path, token);
-                             }));
-    const double direct = print("  pgbench, same statements", clients,
-                                pgbench(dataDir, statementsFor(path, token), clients, seconds));
+    const double api = withCpu(dataDir, [&](qint64 *requests) {
+        const Figures f = run(ep, clients, seconds, [&](Connection &c, int, qint64) {
+            return c.exchange("GET", "/rest/v1/" + path, token);
+        });
+        *requests = f.requests;
+        return print(name, clients, f);
+    });
+    const double direct = withCpu(dataDir, [&](qint64 *requests) {
+        const Figures f = pgbench(dataDir, statementsFor(path, token), clients, seconds);
+        *requests = f.requests;
+        return print("  pgbench, same statements", clients, f);
+    });
     std::printf("  data API / pgbench: %.0f %%\n", direct > 0 ? 100.0 * api / direct : 0.0);
     std::fflush(stdout);
 }
@@ -342,6 +413,14 @@ int main(int argc, char *argv[])
     const QByteArray selectPath =
         "tasks?select=id,title,task_date,is_done,priority&order=created_at.desc&limit=20";
     compare("select 20 rows (signed in)", ep, stack.dataDir(), selectPath, token, clients, seconds);
+    // The HTTP front alone (no database): the least any data API request costs the server.
+    withCpu(stack.dataDir(), [&](qint64 *requests) {
+        const Figures f = run(ep, clients, seconds, [&](Connection &c, int, qint64) {
+            return c.exchange("GET", "/auth/v1/health", ep.anonKey);
+        });
+        *requests = f.requests;
+        return print("HTTP alone (auth health)", clients, f);
+    });
     const QByteArray body = R"({"title":"Benchmark task","task_date":"2031-02-02","is_done":false})";
     print("insert one row", clients, run(ep, clients, seconds, [&](Connection &c, int, qint64) {
               return c.exchange("POST", "/rest/v1/tasks", token, body, nullptr, "Prefer: return=minimal\r\n");
