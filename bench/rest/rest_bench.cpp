@@ -422,9 +422,13 @@ int main(int argc, char *argv[])
         return print("HTTP alone (auth health)", clients, f);
     });
     const QByteArray body = R"({"title":"Benchmark task","task_date":"2031-02-02","is_done":false})";
-    print("insert one row", clients, run(ep, clients, seconds, [&](Connection &c, int, qint64) {
-              return c.exchange("POST", "/rest/v1/tasks", token, body, nullptr, "Prefer: return=minimal\r\n");
-          }));
+    withCpu(stack.dataDir(), [&](qint64 *requests) {
+        const Figures f = run(ep, clients, seconds, [&](Connection &c, int, qint64) {
+            return c.exchange("POST", "/rest/v1/tasks", token, body, nullptr, "Prefer: return=minimal\r\n");
+        });
+        *requests = f.requests;
+        return print("insert one row", clients, f);
+    });
 
     // A realistic table: 1,000 users with 200 tasks each, the reader one of them.
     const QByteArray reader = signUp(setup, ep.anonKey);
