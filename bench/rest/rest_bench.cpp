@@ -3,8 +3,9 @@
 // sends for it (same cluster, same cores, same number of clients). The select runs on a small table, on a
 // realistic one (200 rows for each of 1,000 users) and on a skewed one (4 users own 44,000 rows). Starts
 // its own throwaway stack with the server and PostgreSQL pinned to two cores (taskset) unless --stack
-// names a running one.
-//   rest_bench [--stack DIR] [--clients N] [--seconds S] [--server-cpus 0,1]
+// names a running one. Each select runs in turns with pgbench; the stack's CPU time per request is printed
+// after each measurement, and the HTTP front alone (no database) shows the least a request costs the server.
+//   rest_bench [--stack DIR] [--clients N] [--seconds S] [--rounds N] [--server-cpus 0,1]
 
 #include "bench_stack.h"
 #include "core/database.h"
@@ -314,23 +315,44 @@ Figures pgbench(const QString &dataDir, const std::vector<veloria::server::DbSta
     return f;
 }
 
-// One select through the data API, then the same statements through pgbench, and the ratio.
-void compare(const QByteArray &name, const Endpoint &ep, const QString &dataDir, const QByteArray &path,
-             const QByteArray &token, int clients, double seconds)
+struct Load
 {
-    const double api = withCpu(dataDir, [&](qint64 *requests) {
-        const Figures f = run(ep, clients, seconds, [&](Connection &c, int, qint64) {
-            return c.exchange("GET", "/rest/v1/" + path, token);
+    int clients = 8;
+    double seconds = 5;
+    int rounds = 3;
+};
+
+// One select through the data API, then the same statements through pgbench, in turns after a warm-up
+// (the machine's speed drifts over a run), and the ratio of each turn with their median.
+void compare(const QByteArray &name, const Endpoint &ep, const QString &dataDir, const QByteArray &path,
+             const QByteArray &token, const Load &load)
+{
+    // Unmeasured first: connections, caches and prepared statements in place on both sides.
+    run(ep, load.clients, 1,
+        [&](Connection &c, int, qint64) { return c.exchange("GET", "/rest/v1/" + path, token); });
+    pgbench(dataDir, statementsFor(path, token), load.clients, 1);
+    std::vector<double> ratios;
+    for (int round = 0; round < load.rounds; ++round) {
+        const double api = withCpu(dataDir, [&](qint64 *requests) {
+            const Figures f = run(ep, load.clients, load.seconds, [&](Connection &c, int, qint64) {
+                return c.exchange("GET", "/rest/v1/" + path, token);
+            });
+            *requests = f.requests;
+            return print(name, load.clients, f);
         });
-        *requests = f.requests;
-        return print(name, clients, f);
-    });
-    const double direct = withCpu(dataDir, [&](qint64 *requests) {
-        const Figures f = pgbench(dataDir, statementsFor(path, token), clients, seconds);
-        *requests = f.requests;
-        return print("  pgbench, same statements", clients, f);
-    });
-    std::printf("  data API / pgbench: %.0f %%\n", direct > 0 ? 100.0 * api / direct : 0.0);
+        const double direct = withCpu(dataDir, [&](qint64 *requests) {
+            const Figures f = pgbench(dataDir, statementsFor(path, token), load.clients, load.seconds);
+            *requests = f.requests;
+            return print("  pgbench, same statements", load.clients, f);
+        });
+        ratios.push_back(direct > 0 ? 100.0 * api / direct : 0.0);
+    }
+    QStringList each;
+    for (const double ratio : ratios)
+        each << QString::number(ratio, 'f', 0);
+    std::sort(ratios.begin(), ratios.end());
+    std::printf("  data API / pgbench: %.0f %% (median; turns %s)\n", ratios[ratios.size() / 2],
+                qPrintable(each.join(" / ")));
     std::fflush(stdout);
 }
 
@@ -382,11 +404,15 @@ int main(int argc, char *argv[])
     const QCommandLineOption stackOpt("stack", "Data folder of a running stack (default: start one).", "dir");
     const QCommandLineOption clientsOpt("clients", "Concurrent clients.", "n", "8");
     const QCommandLineOption secondsOpt("seconds", "Seconds per measurement.", "s", "5");
+    const QCommandLineOption roundsOpt("rounds", "Turns of data API and pgbench per select.", "n", "3");
     const QCommandLineOption cpusOpt("server-cpus", "CPUs for the stack it starts.", "list", "0,1");
-    parser.addOptions({stackOpt, clientsOpt, secondsOpt, cpusOpt});
+    parser.addOptions({stackOpt, clientsOpt, secondsOpt, roundsOpt, cpusOpt});
     parser.process(app);
-    const int clients = std::max(1, parser.value(clientsOpt).toInt());
-    const double seconds = std::max(0.5, parser.value(secondsOpt).toDouble());
+    const Load load{std::max(1, parser.value(clientsOpt).toInt()),
+                    std::max(0.5, parser.value(secondsOpt).toDouble()),
+                    std::max(1, parser.value(roundsOpt).toInt())};
+    const int clients = load.clients;
+    const double seconds = load.seconds;
 
     BenchStack stack(parser.value(stackOpt), parser.value(cpusOpt));
     if (!stack.ok())
@@ -412,7 +438,7 @@ int main(int argc, char *argv[])
                 stack.isOwn() ? qPrintable(parser.value(cpusOpt)) : "(not pinned)", clients, seconds);
     const QByteArray selectPath =
         "tasks?select=id,title,task_date,is_done,priority&order=created_at.desc&limit=20";
-    compare("select 20 rows (signed in)", ep, stack.dataDir(), selectPath, token, clients, seconds);
+    compare("select 20 rows (signed in)", ep, stack.dataDir(), selectPath, token, load);
     // The HTTP front alone (no database): the least any data API request costs the server.
     withCpu(stack.dataDir(), [&](qint64 *requests) {
         const Figures f = run(ep, clients, seconds, [&](Connection &c, int, qint64) {
@@ -435,15 +461,14 @@ int main(int argc, char *argv[])
     if (reader.isEmpty())
         return 1;
     seedTasks(999, 200, {tokenClaims(reader).value("sub").toString()});
-    compare("select 20 of 200k rows (1,000 users)", ep, stack.dataDir(), selectPath, reader, clients,
-            seconds);
+    compare("select 20 of 200k rows (1,000 users)", ep, stack.dataDir(), selectPath, reader, load);
 
     // Skewed: 4 users own 44,000 rows; the reader is one of them.
     const QByteArray heavy = signUp(setup, ep.anonKey);
     if (heavy.isEmpty())
         return 1;
     seedTasks(3, 11'000, {tokenClaims(heavy).value("sub").toString()});
-    compare("select 20 of a user's 11k rows", ep, stack.dataDir(), selectPath, heavy, clients, seconds);
-    compare("select 20, light user, skewed", ep, stack.dataDir(), selectPath, reader, clients, seconds);
+    compare("select 20 of a user's 11k rows", ep, stack.dataDir(), selectPath, heavy, load);
+    compare("select 20, light user, skewed", ep, stack.dataDir(), selectPath, reader, load);
     return 0;
 }
