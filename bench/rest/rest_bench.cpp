@@ -214,11 +214,15 @@ StackCpu stackCpu(const QString &dataDir)
 // Runs a measurement and prints, after its figures, the stack's CPU time per request it served.
 template <typename Measure> double withCpu(const QString &dataDir, Measure measure)
 {
-    const StackCpu before = stackCpu(dataDir);
+    // Backends that ended just before (a warm-up's) must be reaped first, or their time counts here.
+    const auto settled = [&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return stackCpu(dataDir);
+    };
+    const StackCpu before = settled();
     qint64 requests = 0;
     const double rate = measure(&requests);
-    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // ended backends reaped
-    const StackCpu after = stackCpu(dataDir);
+    const StackCpu after = settled();
     if (requests > 0)
         std::printf("  CPU per request: server %.0f us, PostgreSQL %.0f us\n",
                     1e6 * (after.server - before.server) / double(requests),
