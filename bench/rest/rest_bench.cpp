@@ -5,7 +5,7 @@
 // its own throwaway stack with the server and PostgreSQL pinned to two cores (taskset) unless --stack
 // names a running one. Each select runs in turns with pgbench; the stack's CPU time per request is printed
 // after each measurement, and the HTTP front alone (no database) shows the least a request costs the server.
-//   rest_bench [--stack DIR] [--clients N] [--seconds S] [--rounds N] [--server-cpus 0,1]
+//   rest_bench [--stack DIR] [--clients 8,16] [--seconds S] [--rounds N] [--server-cpus 0,1]
 
 #include "bench_stack.h"
 #include "core/database.h"
@@ -355,8 +355,8 @@ void compare(const QByteArray &name, const Endpoint &ep, const QString &dataDir,
     for (const double ratio : ratios)
         each << QString::number(ratio, 'f', 0);
     std::sort(ratios.begin(), ratios.end());
-    std::printf("  data API / pgbench: %.0f %% (median; turns %s)\n", ratios[ratios.size() / 2],
-                qPrintable(each.join(" / ")));
+    std::printf("  data API / pgbench, %d clients: %.0f %% (median; turns %s)\n", load.clients,
+                ratios[ratios.size() / 2], qPrintable(each.join(" / ")));
     std::fflush(stdout);
 }
 
@@ -406,17 +406,20 @@ int main(int argc, char *argv[])
     QCommandLineParser parser;
     parser.addHelpOption();
     const QCommandLineOption stackOpt("stack", "Data folder of a running stack (default: start one).", "dir");
-    const QCommandLineOption clientsOpt("clients", "Concurrent clients.", "n", "8");
+    // Eight clients leave the data API's two cores idle now and then (each waits for its answer before it
+    // asks again); sixteen keep both sides near their best (pgbench too: 32 is slower for both).
+    const QCommandLineOption clientsOpt("clients", "Concurrent clients, each count in turn.", "list", "8,16");
     const QCommandLineOption secondsOpt("seconds", "Seconds per measurement.", "s", "5");
     const QCommandLineOption roundsOpt("rounds", "Turns of data API and pgbench per select.", "n", "3");
     const QCommandLineOption cpusOpt("server-cpus", "CPUs for the stack it starts.", "list", "0,1");
     parser.addOptions({stackOpt, clientsOpt, secondsOpt, roundsOpt, cpusOpt});
     parser.process(app);
-    const Load load{std::max(1, parser.value(clientsOpt).toInt()),
-                    std::max(0.5, parser.value(secondsOpt).toDouble()),
-                    std::max(1, parser.value(roundsOpt).toInt())};
-    const int clients = load.clients;
-    const double seconds = load.seconds;
+    std::vector<Load> loads;
+    for (const QString &count : parser.value(clientsOpt).split(',', Qt::SkipEmptyParts))
+        loads.push_back({std::max(1, count.toInt()), std::max(0.5, parser.value(secondsOpt).toDouble()),
+                         std::max(1, parser.value(roundsOpt).toInt())});
+    if (loads.empty())
+        return 2;
 
     BenchStack stack(parser.value(stackOpt), parser.value(cpusOpt));
     if (!stack.ok())
@@ -437,27 +440,32 @@ int main(int argc, char *argv[])
     veloria::server::Database::setDefaultConnInfo("host=" + QFile::encodeName(stack.dataDir() + "/run") +
                                                   " dbname=veloria user=postgres");
 
-    std::printf("data API on %s, server and PostgreSQL on CPUs %s, %d clients, %.0f s each\n",
+    std::printf("data API on %s, server and PostgreSQL on CPUs %s, clients %s, %.0f s each\n",
                 qPrintable(stack.serverUrl().toString()),
-                stack.isOwn() ? qPrintable(parser.value(cpusOpt)) : "(not pinned)", clients, seconds);
+                stack.isOwn() ? qPrintable(parser.value(cpusOpt)) : "(not pinned)",
+                qPrintable(parser.value(clientsOpt)), loads.front().seconds);
     const QByteArray selectPath =
         "tasks?select=id,title,task_date,is_done,priority&order=created_at.desc&limit=20";
-    compare("select 20 rows (signed in)", ep, stack.dataDir(), selectPath, token, load);
+    const auto compareEach = [&](const QByteArray &name, const QByteArray &reader) {
+        for (const Load &load : loads)
+            compare(name, ep, stack.dataDir(), selectPath, reader, load);
+    };
+    // A measurement of its own at each client count, with the stack's CPU time per request.
+    const auto measureEach = [&](const QByteArray &name, const auto &step) {
+        for (const Load &load : loads)
+            withCpu(stack.dataDir(), [&](qint64 *requests) {
+                const Figures f = run(ep, load.clients, load.seconds, step);
+                *requests = f.requests;
+                return print(name, load.clients, f);
+            });
+    };
+    compareEach("select 20 rows (signed in)", token);
     // The HTTP front alone (no database): the least any data API request costs the server.
-    withCpu(stack.dataDir(), [&](qint64 *requests) {
-        const Figures f = run(ep, clients, seconds, [&](Connection &c, int, qint64) {
-            return c.exchange("GET", "/auth/v1/health", ep.anonKey);
-        });
-        *requests = f.requests;
-        return print("HTTP alone (auth health)", clients, f);
-    });
+    measureEach("HTTP alone (auth health)",
+                [&](Connection &c, int, qint64) { return c.exchange("GET", "/auth/v1/health", ep.anonKey); });
     const QByteArray body = R"({"title":"Benchmark task","task_date":"2031-02-02","is_done":false})";
-    withCpu(stack.dataDir(), [&](qint64 *requests) {
-        const Figures f = run(ep, clients, seconds, [&](Connection &c, int, qint64) {
-            return c.exchange("POST", "/rest/v1/tasks", token, body, nullptr, "Prefer: return=minimal\r\n");
-        });
-        *requests = f.requests;
-        return print("insert one row", clients, f);
+    measureEach("insert one row", [&](Connection &c, int, qint64) {
+        return c.exchange("POST", "/rest/v1/tasks", token, body, nullptr, "Prefer: return=minimal\r\n");
     });
 
     // A realistic table: 1,000 users with 200 tasks each, the reader one of them.
@@ -465,14 +473,14 @@ int main(int argc, char *argv[])
     if (reader.isEmpty())
         return 1;
     seedTasks(999, 200, {tokenClaims(reader).value("sub").toString()});
-    compare("select 20 of 200k rows (1,000 users)", ep, stack.dataDir(), selectPath, reader, load);
+    compareEach("select 20 of 200k rows (1,000 users)", reader);
 
     // Skewed: 4 users own 44,000 rows; the reader is one of them.
     const QByteArray heavy = signUp(setup, ep.anonKey);
     if (heavy.isEmpty())
         return 1;
     seedTasks(3, 11'000, {tokenClaims(heavy).value("sub").toString()});
-    compare("select 20 of a user's 11k rows", ep, stack.dataDir(), selectPath, heavy, load);
-    compare("select 20, light user, skewed", ep, stack.dataDir(), selectPath, reader, load);
+    compareEach("select 20 of a user's 11k rows", heavy);
+    compareEach("select 20, light user, skewed", reader);
     return 0;
 }
