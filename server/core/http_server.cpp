@@ -34,6 +34,7 @@ constexpr qint64 slowRequestMs = 200;
 constexpr int maxBorrowedWorkers = 32; // each is a database connection too
 constexpr int watchIntervalMs = 50;
 constexpr qint64 keepLentThreadsMs = 30'000;
+constexpr int minWriteLanes = 8;
 // Verified tokens each I/O thread remembers; beyond this it starts afresh.
 constexpr qsizetype maxRememberedTokens = 10'000;
 
@@ -114,6 +115,7 @@ struct HttpServer::Lane
     explicit Lane(std::unique_ptr<DbPipeline> db) : db(std::move(db)) {}
     std::mutex lock;
     std::unique_ptr<DbPipeline> db;
+    bool forWrites = false;
     std::atomic<int> depth{0};     // transactions in flight, read without the lock to pick a lane
     quint64 watchedConnection = 0; // which of the pipeline's connections the poller knows
     bool armed = false;            // its socket waits in the poller
@@ -183,8 +185,15 @@ bool HttpServer::listen()
     wake.events = EPOLLIN; // level-triggered: wakes every thread once written
     wake.data.ptr = nullptr;
     epoll_ctl(poller, EPOLL_CTL_ADD, wakeUp, &wake);
-    for (int i = 0; i < usableCores(); ++i)
+    // A lane runs its transactions one after another, so writes queued on one would each wait for the
+    // previous one's commit to reach the disk: writes have lanes of their own, more of them, whose commits
+    // PostgreSQL flushes together. A lane connects when first used.
+    const int readLanes = usableCores();
+    const int writeLanes = std::max(minWriteLanes, readLanes);
+    for (int i = 0; i < readLanes + writeLanes; ++i) {
         lanes.push_back(std::make_unique<Lane>(Database::openPipeline()));
+        lanes.back()->forWrites = i >= readLanes;
+    }
     startWorkers();
     auto *timer = new QTimer(this);
     timer->setInterval(watchIntervalMs);
@@ -388,7 +397,7 @@ HttpResponse HttpServer::runHandler(const Route &route, HttpConnection &connecti
         } else {
             std::variant<HttpResponse, DeferredQuery> reply = route.query(request, caller);
             if (auto *query = std::get_if<DeferredQuery>(&reply)) {
-                *deferred = defer(connection, *query);
+                *deferred = defer(connection, *query, request.method != "GET" && request.method != "HEAD");
                 if (!*deferred)
                     response = runNow(*query);
             } else {
@@ -422,7 +431,7 @@ HttpResponse HttpServer::runNow(const DeferredQuery &query)
     return query.answer(result);
 }
 
-bool HttpServer::defer(HttpConnection &connection, DeferredQuery &query)
+bool HttpServer::defer(HttpConnection &connection, DeferredQuery &query, bool writes)
 {
     // The lanes with the fewest transactions in flight first; a lane whose queue would hold the query
     // back (a slow statement at its head) is passed over, and when every lane would, the query runs
@@ -432,7 +441,8 @@ bool HttpServer::defer(HttpConnection &connection, DeferredQuery &query)
     std::vector<std::pair<int, Lane *>> order;
     order.reserve(lanes.size());
     for (const auto &lane : lanes)
-        order.emplace_back(lane->depth.load(std::memory_order_relaxed), lane.get());
+        if (lane->forWrites == writes)
+            order.emplace_back(lane->depth.load(std::memory_order_relaxed), lane.get());
     std::stable_sort(order.begin(), order.end(),
                      [](const auto &a, const auto &b) { return a.first < b.first; });
     const qint64 now = monotonicMs();

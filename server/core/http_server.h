@@ -107,8 +107,9 @@ private:
                                        bool *deferred);
     HttpResponse runHandler(const Route &route, HttpConnection &connection, const HttpRequest &request,
                             bool *deferred);
-    // Sends the query on a lane that can start it soon; false when none can (it then runs here and now).
-    bool defer(HttpConnection &connection, DeferredQuery &query);
+    // Sends the query on a lane that can start it soon (a write on a write lane); false when none can (it
+    // then runs here and now).
+    bool defer(HttpConnection &connection, DeferredQuery &query, bool writes);
     HttpResponse runNow(const DeferredQuery &query);
     // Reads a lane's answers and completes their requests.
     void drain(Worker &worker, Lane &lane);
@@ -133,7 +134,8 @@ private:
     QSet<HttpConnection *> connections;
     int maxConnections = 0;
 
-    // Pipelined database connections shared by the request threads, one per core.
+    // Pipelined database connections shared by the request threads: for reads one per core, then those
+    // for writes.
     std::vector<std::unique_ptr<Lane>> lanes;
 
     std::mutex workersLock;

@@ -429,12 +429,12 @@ private slots:
     }
 
     // A pipelined database connection lost with transactions in flight. A second server pinned to one core
-    // has one such connection; a read at its head waits for a lock the test holds, requests of two users
-    // queue behind it, and the test ends the connection's backend. The read PostgreSQL had begun answering
-    // fails with 503 (for a write there, whether it committed is unknown); those queued behind run again on
-    // a new connection: each gets its own caller's rows, each write is stored once, and the server serves
-    // on. Queuing needs the requests within 50 ms of the head: a loaded machine may miss that, so a round
-    // that queued none is tried again.
+    // has one such connection for reads; a read at its head waits for a lock the test holds, reads of two
+    // users queue behind it, and the test ends the connection's backend. The read PostgreSQL had begun
+    // answering fails with 503; those queued behind run again on a new connection, each getting its own
+    // caller's rows, and the server serves on. Writes sent meanwhile have connections of their own: they
+    // are answered while the reads wait, each stored once. Queuing needs the requests within 50 ms of the
+    // head: a loaded machine may miss that, so a round that queued none is tried again.
     void aLostLaneAnswersEveryWaitingRequest()
     {
         constexpr qint64 gateKey = 727001;
@@ -494,7 +494,11 @@ private slots:
             QVERIFY(lock.held);
             Burst burst(server.url, requests);
             QTRY_COMPARE_WITH_TIMEOUT(psql("select count(*) " + waitingForGate), QByteArray("1"), 10000);
-            QTest::qWait(300); // requests not queued behind the gate are answered meanwhile
+            for (qsizetype i = 1; i < requests.size(); ++i)
+                if (!titles[i].isEmpty())
+                    // Well within the gate's 3 s statement timeout (anon), which would also free them.
+                    QTRY_VERIFY2_WITH_TIMEOUT(burst.answered(i), "a write waited behind the reads", 2000);
+            QTest::qWait(300); // reads not queued behind the gate are answered meanwhile
             int waiting = 0;
             for (qsizetype i = 1; i < requests.size(); ++i)
                 waiting += burst.answered(i) ? 0 : 1;
