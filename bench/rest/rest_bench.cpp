@@ -48,9 +48,22 @@ class Connection
 public:
     explicit Connection(const Endpoint &ep) : ep(ep) {}
 
-    // Returns the status, or 0 when the exchange failed.
+    // Returns the status, or 0 when the exchange failed. A connection idle for long may have been closed
+    // by the server meanwhile: the request then goes once more on a new one.
     int exchange(const QByteArray &method, const QByteArray &path, const QByteArray &token,
                  const QByteArray &body = {}, QByteArray *answer = nullptr, const QByteArray &extra = {})
+    {
+        const bool reused = socket.state() == QAbstractSocket::ConnectedState;
+        const int status = exchangeOnce(method, path, token, body, answer, extra);
+        if (status || !reused)
+            return status;
+        socket.abort();
+        return exchangeOnce(method, path, token, body, answer, extra);
+    }
+
+private:
+    int exchangeOnce(const QByteArray &method, const QByteArray &path, const QByteArray &token,
+                     const QByteArray &body, QByteArray *answer, const QByteArray &extra)
     {
         if (socket.state() != QAbstractSocket::ConnectedState) {
             socket.connectToHost(ep.host, ep.port);
@@ -89,7 +102,6 @@ public:
         return buf.mid(9, 3).toInt();
     }
 
-private:
     Endpoint ep;
     QTcpSocket socket;
 };
