@@ -21,6 +21,7 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 q() { psql -X -q -h "$data/run" -U postgres -d veloria -tAc "$1"; }
 
+XDG_DATA_HOME=$outer/xdg "$stack" discard >/dev/null 2>&1 && fail "discard without --data (the app's own stack)"
 "$stack" status --data "$data" >/dev/null && fail "status says running before start"
 "$stack" start --data "$data" --port 0 >/dev/null || fail "start"
 "$stack" status --data "$data" >/dev/null || fail "status after start"
