@@ -223,8 +223,10 @@ StackCpu stackCpu(const QString &dataDir)
     return cpu;
 }
 
-// Runs a measurement and prints, after its figures, the stack's CPU time per request it served.
-template <typename Measure> double withCpu(const QString &dataDir, Measure measure)
+// Runs a measurement (a callable returning its Figures) and prints its figures and the stack's CPU time
+// per request it served; returns the rate.
+template <typename Measure>
+double measured(const QString &dataDir, const QByteArray &name, int clients, Measure measure)
 {
     // Backends that ended just before (a warm-up's) must be reaped first, or their time counts here.
     const auto settled = [&] {
@@ -232,13 +234,13 @@ template <typename Measure> double withCpu(const QString &dataDir, Measure measu
         return stackCpu(dataDir);
     };
     const StackCpu before = settled();
-    qint64 requests = 0;
-    const double rate = measure(&requests);
+    const Figures f = measure();
     const StackCpu after = settled();
-    if (requests > 0)
+    const double rate = print(name, clients, f);
+    if (f.requests > 0)
         std::printf("  CPU per request: server %.0f us, PostgreSQL %.0f us\n",
-                    1e6 * (after.server - before.server) / double(requests),
-                    1e6 * (after.postgres - before.postgres) / double(requests));
+                    1e6 * (after.server - before.server) / double(f.requests),
+                    1e6 * (after.postgres - before.postgres) / double(f.requests));
     return rate;
 }
 
@@ -343,23 +345,19 @@ struct Load
 void compare(const QByteArray &name, const Endpoint &ep, const QString &dataDir, const QByteArray &path,
              const QByteArray &token, const Load &load)
 {
+    const auto read = [&](Connection &c, int, qint64) {
+        return c.exchange("GET", "/rest/v1/" + path, token);
+    };
+    const std::vector<veloria::server::DbStatement> statements = statementsFor(path, token);
     // Unmeasured first: connections, caches and prepared statements in place on both sides.
-    run(ep, load.clients, 1,
-        [&](Connection &c, int, qint64) { return c.exchange("GET", "/rest/v1/" + path, token); });
-    pgbench(dataDir, statementsFor(path, token), load.clients, 1);
+    run(ep, load.clients, 1, read);
+    pgbench(dataDir, statements, load.clients, 1);
     std::vector<double> ratios;
     for (int round = 0; round < load.rounds; ++round) {
-        const double api = withCpu(dataDir, [&](qint64 *requests) {
-            const Figures f = run(ep, load.clients, load.seconds, [&](Connection &c, int, qint64) {
-                return c.exchange("GET", "/rest/v1/" + path, token);
-            });
-            *requests = f.requests;
-            return print(name, load.clients, f);
-        });
-        const double direct = withCpu(dataDir, [&](qint64 *requests) {
-            const Figures f = pgbench(dataDir, statementsFor(path, token), load.clients, load.seconds);
-            *requests = f.requests;
-            return print("  pgbench, same statements", load.clients, f);
+        const double api =
+            measured(dataDir, name, load.clients, [&] { return run(ep, load.clients, load.seconds, read); });
+        const double direct = measured(dataDir, "  pgbench, same statements", load.clients, [&] {
+            return pgbench(dataDir, statements, load.clients, load.seconds);
         });
         ratios.push_back(direct > 0 ? 100.0 * api / direct : 0.0);
     }
@@ -465,11 +463,8 @@ int main(int argc, char *argv[])
     // A measurement of its own at each client count, with the stack's CPU time per request.
     const auto measureEach = [&](const QByteArray &name, const auto &step) {
         for (const Load &load : loads)
-            withCpu(stack.dataDir(), [&](qint64 *requests) {
-                const Figures f = run(ep, load.clients, load.seconds, step);
-                *requests = f.requests;
-                return print(name, load.clients, f);
-            });
+            measured(stack.dataDir(), name, load.clients,
+                     [&] { return run(ep, load.clients, load.seconds, step); });
     };
     compareEach("select 20 rows (signed in)", token);
     // The HTTP front alone (no database): the least any data API request costs the server.

@@ -112,10 +112,10 @@ struct HttpServer::Worker
 // A pipelined database connection and the state of its socket in the poller; used under its lock.
 struct HttpServer::Lane
 {
-    explicit Lane(std::unique_ptr<DbPipeline> db) : db(std::move(db)) {}
+    Lane(std::unique_ptr<DbPipeline> db, bool forWrites) : db(std::move(db)), forWrites(forWrites) {}
     std::mutex lock;
     std::unique_ptr<DbPipeline> db;
-    bool forWrites = false;
+    const bool forWrites;
     std::atomic<int> depth{0};     // transactions in flight, read without the lock to pick a lane
     quint64 watchedConnection = 0; // which of the pipeline's connections the poller knows
     bool armed = false;            // its socket waits in the poller
@@ -190,10 +190,8 @@ bool HttpServer::listen()
     // PostgreSQL flushes together. A lane connects when first used.
     const int readLanes = usableCores();
     const int writeLanes = std::max(minWriteLanes, readLanes);
-    for (int i = 0; i < readLanes + writeLanes; ++i) {
-        lanes.push_back(std::make_unique<Lane>(Database::openPipeline()));
-        lanes.back()->forWrites = i >= readLanes;
-    }
+    for (int i = 0; i < readLanes + writeLanes; ++i)
+        lanes.push_back(std::make_unique<Lane>(Database::openPipeline(), i >= readLanes));
     startWorkers();
     auto *timer = new QTimer(this);
     timer->setInterval(watchIntervalMs);
